@@ -1,0 +1,31 @@
+#include "platform/Bitmap.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Paths.h"
+
+#include <QImage>
+#include <QImageReader>
+
+namespace qmo {
+
+Bitmap::Bitmap() : image_(std::make_unique<QImage>()) {}
+Bitmap::~Bitmap() = default;
+
+void Bitmap::LoadFromFile(const std::string& systemPath) {
+    QImageReader reader(QString::fromStdString(NativePath(systemPath)), "bmp");
+    reader.setDecideFormatFromContent(false);
+    QImage img;
+    if (!reader.read(&img)) throw EBitmapError("Bitmap image is not valid: " + systemPath);
+    *image_ = img.convertToFormat(QImage::Format_RGB32);
+}
+
+int Bitmap::Width() const { return image_->width(); }
+int Bitmap::Height() const { return image_->height(); }
+
+int32_t Bitmap::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return -1;
+    const QRgb c = reinterpret_cast<const QRgb*>(image_->constScanLine(y))[x];
+    return static_cast<int32_t>(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16);
+}
+
+}  // namespace qmo

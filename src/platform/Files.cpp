@@ -1,0 +1,218 @@
+#include "platform/Files.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Paths.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace qmo {
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+
+int OpenChecked(const std::string& systemPath, int flags) {
+    const std::string native = NativePath(systemPath);
+    const int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) EInOutError::RaiseErrno(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        EInOutError::RaiseErrno(err);
+    }
+    return fd;
+}
+
+void WriteAll(int fd, const void* src, size_t n) {
+    const char* p = static_cast<const char*>(src);
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            EInOutError::RaiseErrno(errno);
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+}  // namespace
+
+UntypedFile::~UntypedFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void UntypedFile::OpenRead(const std::string& systemPath) {
+    if (fd_ >= 0) Close();
+    fd_ = OpenChecked(systemPath, O_RDONLY);
+    writing_ = false;
+    position_ = 0;
+    bufPos_ = bufLen_ = 0;
+    buf_.resize(kBufferSize);
+}
+
+void UntypedFile::Create(const std::string& systemPath) {
+    if (fd_ >= 0) Close();
+    fd_ = OpenChecked(systemPath, O_WRONLY | O_CREAT | O_TRUNC);
+    writing_ = true;
+    position_ = 0;
+    bufPos_ = bufLen_ = 0;
+    buf_.resize(kBufferSize);
+}
+
+size_t UntypedFile::FillBuffer() {
+    bufPos_ = 0;
+    for (;;) {
+        const ssize_t r = ::read(fd_, buf_.data(), buf_.size());
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            bufLen_ = 0;
+            EInOutError::RaiseErrno(errno);
+        }
+        bufLen_ = static_cast<size_t>(r);
+        return bufLen_;
+    }
+}
+
+size_t UntypedFile::ReadCounted(void* dest, size_t n) {
+    if (fd_ < 0 || writing_) throw EInOutError(kIoAccessDenied);
+    unsigned char* out = static_cast<unsigned char*>(dest);
+    size_t done = 0;
+    while (done < n) {
+        if (bufPos_ == bufLen_) {
+            // Large reads skip the buffer.
+            if (n - done >= buf_.size()) {
+                const ssize_t r = ::read(fd_, out + done, n - done);
+                if (r < 0) {
+                    if (errno == EINTR) continue;
+                    EInOutError::RaiseErrno(errno);
+                }
+                if (r == 0) break;
+                done += static_cast<size_t>(r);
+                position_ += static_cast<uint64_t>(r);
+                continue;
+            }
+            if (FillBuffer() == 0) break;
+        }
+        const size_t take = std::min(n - done, bufLen_ - bufPos_);
+        std::memcpy(out + done, buf_.data() + bufPos_, take);
+        bufPos_ += take;
+        done += take;
+        position_ += take;
+    }
+    return done;
+}
+
+void UntypedFile::Read(void* dest, size_t n) {
+    if (ReadCounted(dest, n) != n) throw EInOutError(kIoReadBeyondEof);
+}
+
+void UntypedFile::Write(const void* src, size_t n) {
+    if (fd_ < 0 || !writing_) throw EInOutError(kIoAccessDenied);
+    if (bufLen_ + n > buf_.size()) FlushWrites();
+    if (n >= buf_.size()) {
+        WriteAll(fd_, src, n);
+    } else {
+        std::memcpy(buf_.data() + bufLen_, src, n);
+        bufLen_ += n;
+    }
+    position_ += n;
+}
+
+void UntypedFile::FlushWrites() {
+    if (bufLen_ == 0) return;
+    const size_t len = bufLen_;
+    bufLen_ = 0;
+    WriteAll(fd_, buf_.data(), len);
+}
+
+void UntypedFile::Seek(uint64_t position) {
+    if (fd_ < 0) throw EInOutError(kIoAccessDenied);
+    if (writing_) FlushWrites();
+    // A seek inside the read-ahead just moves within it.
+    const uint64_t bufStart = position_ - bufPos_;
+    if (!writing_ && position >= bufStart && position <= bufStart + bufLen_) {
+        bufPos_ = static_cast<size_t>(position - bufStart);
+        position_ = position;
+        return;
+    }
+    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) EInOutError::RaiseErrno(errno);
+    position_ = position;
+    bufPos_ = bufLen_ = 0;
+}
+
+uint64_t UntypedFile::Size() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) EInOutError::RaiseErrno(fd_ < 0 ? EBADF : errno);
+    const uint64_t onDisk = static_cast<uint64_t>(st.st_size);
+    return writing_ ? std::max(onDisk, position_) : onDisk;
+}
+
+void UntypedFile::Close() {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    try {
+        if (writing_) FlushWrites();
+    } catch (...) {
+        ::close(fd);
+        fd_ = -1;
+        throw;
+    }
+    fd_ = -1;
+    if (::close(fd) != 0) EInOutError::RaiseErrno(errno);
+}
+
+TextFile::~TextFile() {
+    if (fd_ >= 0) ::close(fd_);  // unflushed lines are lost, as with any unclosed stream
+}
+
+void TextFile::Open(const std::string& systemPath, bool append) {
+    if (fd_ >= 0) Close();
+    const std::string native = NativePath(systemPath);
+    struct stat st {};
+    const bool exists = ::stat(native.c_str(), &st) == 0;
+    const int fd = OpenChecked(systemPath, O_WRONLY | O_CREAT | (append && exists ? O_APPEND : 0));
+    // Lock before truncating so a second instance cannot empty a log in use.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        EInOutError::RaiseErrno(err);
+    }
+    if (!(append && exists) && ::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        EInOutError::RaiseErrno(err);
+    }
+    fd_ = fd;
+    pending_.clear();
+}
+
+void TextFile::WriteLine(const std::string& text) {
+    if (fd_ < 0) throw EInOutError(kIoAccessDenied);
+    pending_ += text;
+    pending_ += "\r\n";
+    if (pending_.size() >= kBufferSize) Flush();
+}
+
+void TextFile::Flush() {
+    std::string out;
+    out.swap(pending_);
+    WriteAll(fd_, out.data(), out.size());
+}
+
+void TextFile::Close() {
+    if (fd_ < 0) return;
+    Flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) EInOutError::RaiseErrno(errno);
+}
+
+}  // namespace qmo

@@ -1,0 +1,14 @@
+#pragma once
+// Where the mesh, texture and view layers write their account lines (the diagnostic
+// log in the program, standard output in qmotool, a vector in tests).
+#include <string>
+
+namespace qmo {
+
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    virtual void LogLine(const std::string& text) = 0;
+};
+
+}  // namespace qmo

@@ -1,0 +1,183 @@
+#include "platform/Paths.h"
+
+#include "platform/Exceptions.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+namespace qmo {
+namespace {
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (Fold(a[i]) != Fold(b[i])) return false;
+    return i == a.size() && b[i] == '\0';
+}
+
+bool PathExists(const std::string& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+void MakeDirs(const std::string& dir) {
+    std::string partial;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = dir.find('/', pos + 1);
+        partial = dir.substr(0, pos);
+        if (!partial.empty()) ::mkdir(partial.c_str(), 0777);
+    }
+}
+
+bool IsDriveLetter(const std::string& p) {
+    return p.size() >= 2 && p[1] == ':' &&
+           ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+}
+
+// Finds `name` in `dir` ignoring ASCII case; empty when there is no such entry.
+std::string FindEntryIgnoringCase(const std::string& dir, const std::string& name) {
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
+    if (!d) return {};
+    while (const dirent* e = ::readdir(d.get())) {
+        if (EqualIgnoringCase(name, e->d_name)) return e->d_name;
+    }
+    return {};
+}
+
+std::string ResolveCase(const std::string& path) {
+    if (path.empty() || PathExists(path)) return path;
+    std::string result = path[0] == '/' ? "/" : "";
+    size_t pos = result.size();
+    while (pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        if (end == std::string::npos) end = path.size();
+        const std::string comp = path.substr(pos, end - pos);
+        const std::string rest = end < path.size() ? path.substr(end) : "";
+        if (comp.empty() || comp == "." || comp == "..") {
+            result += comp;
+        } else if (PathExists(result + comp)) {
+            result += comp;
+        } else {
+            const std::string found = FindEntryIgnoringCase(result, comp);
+            if (found.empty()) return result + comp + rest;  // leave the rest as written
+            result += found;
+        }
+        if (end < path.size()) result += '/';
+        pos = end + 1;
+    }
+    return result;
+}
+
+// "*" and "?" only, ASCII case ignored; no other character is special.
+bool WildcardMatch(const char* mask, const char* name) {
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*mask == '*') {
+            star = mask++;
+            resume = name;
+        } else if (*mask == '?' || (*mask && Fold(*mask) == Fold(*name))) {
+            ++mask;
+            ++name;
+        } else if (star) {
+            mask = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*mask == '*') ++mask;
+    return *mask == '\0';
+}
+
+std::string Slashes(std::string p) {
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    return p;
+}
+
+}  // namespace
+
+std::string DriveCRoot() {
+    if (const char* env = std::getenv("QMOVIEW_DRIVE_C"); env && *env) return env;
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home ? home : "") + "/.local/share";
+    }
+    return base + "/qmoview/drive_c";
+}
+
+std::string NativePath(const std::string& systemPath) {
+    std::string p = Slashes(systemPath);
+    if (IsDriveLetter(p)) {
+        if (p[0] != 'C' && p[0] != 'c') throw EInOutError(kIoInvalidFilename);
+        std::string root = DriveCRoot();
+        MakeDirs(root);
+        std::string rest = p.substr(2);
+        while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+        p = root + "/" + rest;
+    }
+    return ResolveCase(p);
+}
+
+bool FileExists(const std::string& systemPath) {
+    std::string native;
+    try {
+        native = NativePath(systemPath);
+    } catch (const EInOutError&) {
+        return false;
+    }
+    struct stat st {};
+    return ::stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> FindFiles(const std::string& systemPattern) {
+    std::vector<std::string> names;
+    std::string native;
+    try {
+        const std::string p = Slashes(systemPattern);
+        const size_t slash = p.rfind('/');
+        std::string dir = slash == std::string::npos ? "" : p.substr(0, slash + 1);
+        const std::string mask = slash == std::string::npos ? p : p.substr(slash + 1);
+        if (dir.empty() && IsDriveLetter(mask)) {  // "C:game*.qmo"
+            dir = mask.substr(0, 2);
+        }
+        const std::string nativeDir = dir.empty() ? "." : NativePath(dir);
+        const std::string leaf = (dir.size() == 2 && IsDriveLetter(dir)) ? mask.substr(2) : mask;
+        std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(nativeDir.c_str()), ::closedir);
+        if (!d) return names;
+        while (const dirent* e = ::readdir(d.get())) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            if (WildcardMatch(leaf.c_str(), name.c_str())) names.push_back(name);
+        }
+    } catch (const EInOutError&) {
+    }
+    return names;
+}
+
+std::string ProgramDirectory() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "./";
+    std::string exe(buf, static_cast<size_t>(n));
+    return exe.substr(0, exe.rfind('/') + 1);
+}
+
+std::string AsciiLower(std::string text) {
+    for (char& c : text) c = Fold(c);
+    return text;
+}
+
+}  // namespace qmo

@@ -1,0 +1,37 @@
+#include "texture/GctFile.h"
+
+#include "platform/Files.h"
+#include "texture/compr.h"
+
+#include <cstring>
+
+namespace qmo {
+
+void ReadGctFile(const std::string& path, uint8_t* pixels, int32_t& width, int32_t& height,
+                 const std::function<void(const std::string&)>& invalidMagic) {
+    UntypedFile f;  // closes on every path
+    f.OpenRead(path);
+    char magic[8];
+    f.Read(magic, sizeof magic);
+    const std::string text(magic, strnlen(magic, sizeof magic));
+    if (text != "CRGB____") invalidMagic(text);
+    uint8_t dims[9];
+    f.Read(dims, 4);
+    std::memcpy(&width, dims, 4);
+    f.Read(dims + 4, 4);
+    std::memcpy(&height, dims + 4, 4);
+    f.Read(dims + 8, 1);
+    int32_t reported = 0;
+    ReadCompressedBlock(f, pixels, kTextureHighIndex, reported);
+    f.Close();
+}
+
+size_t GctImageBytes(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0 || width > 65536 || height > 65536) return 0;
+    const size_t row = static_cast<size_t>(width) * 3;
+    const size_t stride = (row + 3) & ~size_t {3};
+    const size_t bytes = stride * static_cast<size_t>(height - 1) + row;
+    return bytes <= kTexturePixelBytes ? bytes : 0;
+}
+
+}  // namespace qmo

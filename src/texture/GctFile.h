@@ -1,0 +1,25 @@
+#pragma once
+// The compressed texture file (".gct"): "CRGB____", width, height, one skipped byte,
+// then one compressed block holding width x height RGB pixels, rows 4-byte aligned.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace qmo {
+
+constexpr size_t kTexturePixelBytes = 202800;
+constexpr int32_t kTextureHighIndex = 202799;
+
+// Reads the file into pixels[0 .. 202799] and the header's width and height. A wrong
+// magic is reported through `invalidMagic` (with the magic's text up to its first
+// zero byte) and reading goes on. The file is closed on every path; errors
+// (EInOutError, EComprError, std::bad_alloc) go to the caller.
+void ReadGctFile(const std::string& path, uint8_t* pixels, int32_t& width, int32_t& height,
+                 const std::function<void(const std::string&)>& invalidMagic);
+
+// Bytes an image of this size occupies with rows padded to 4 bytes; 0 when the
+// size is not positive or does not fit in a texture area.
+size_t GctImageBytes(int32_t width, int32_t height);
+
+}  // namespace qmo

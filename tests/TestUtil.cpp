@@ -1,0 +1,60 @@
+#include "TestUtil.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testutil {
+
+TempDir::TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qmotest.XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+DriveC::DriveC() {
+    if (const char* v = std::getenv("QMOVIEW_DRIVE_C")) {
+        had_ = true;
+        old_ = v;
+    }
+    ::setenv("QMOVIEW_DRIVE_C", dir_.Path().c_str(), 1);
+}
+
+DriveC::~DriveC() {
+    if (had_)
+        ::setenv("QMOVIEW_DRIVE_C", old_.c_str(), 1);
+    else
+        ::unsetenv("QMOVIEW_DRIVE_C");
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> SplitCrLf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+}  // namespace testutil

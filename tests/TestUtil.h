@@ -1,0 +1,44 @@
+#pragma once
+#include "Fixtures.h"
+#include "platform/LineSink.h"
+
+#include <string>
+#include <vector>
+
+namespace testutil {
+
+// A fresh directory, removed with its content at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Points drive C at a fresh directory for the test's lifetime.
+class DriveC {
+public:
+    DriveC();
+    ~DriveC();
+    std::string File(const std::string& name) const { return dir_.File(name); }
+    const std::string& Path() const { return dir_.Path(); }
+
+private:
+    TempDir dir_;
+    std::string old_;
+    bool had_ = false;
+};
+
+struct VectorSink : qmo::LineSink {
+    std::vector<std::string> lines;
+    void LogLine(const std::string& text) override { lines.push_back(text); }
+};
+
+std::string ReadText(const std::string& path);
+std::vector<std::string> SplitCrLf(const std::string& text);
+
+}  // namespace testutil

@@ -1,0 +1,146 @@
+#include "TestUtil.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace qmo;
+using testutil::DriveC;
+using testutil::TempDir;
+
+namespace {
+template <typename F>
+std::string IoErrorOf(F&& f) {
+    try {
+        f();
+    } catch (const EInOutError& e) {
+        return e.Message();
+    }
+    return "no error";
+}
+}  // namespace
+
+TEST(Paths, DriveCMapsToItsRootAndIsCreated) {
+    TempDir base;
+    ::setenv("QMOVIEW_DRIVE_C", (base.Path() + "/deep/drive").c_str(), 1);
+    EXPECT_EQ(NativePath("C:\\meshview.txt"), base.Path() + "/deep/drive/meshview.txt");
+    EXPECT_TRUE(std::filesystem::is_directory(base.Path() + "/deep/drive"));
+    EXPECT_EQ(NativePath("c:\\games\\x\\"), base.Path() + "/deep/drive/games/x/");
+    EXPECT_EQ(NativePath("C:vert.wcp"), base.Path() + "/deep/drive/vert.wcp");
+    ::unsetenv("QMOVIEW_DRIVE_C");
+    EXPECT_EQ(IoErrorOf([] { NativePath("D:\\x.qmo"); }), "Invalid filename");
+}
+
+TEST(Paths, DriveCDefaultsToTheXdgDataDirectory) {
+    TempDir xdg;
+    ::unsetenv("QMOVIEW_DRIVE_C");
+    ::setenv("XDG_DATA_HOME", xdg.Path().c_str(), 1);
+    EXPECT_EQ(DriveCRoot(), xdg.Path() + "/qmoview/drive_c");
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(Paths, LooksUpEachComponentIgnoringCase) {
+    TempDir d;
+    std::filesystem::create_directories(d.File("Mat"));
+    fixtures::WriteFile(d.File("SHIP.QMO"), {1});
+    fixtures::WriteFile(d.File("Mat/00022005.GCT"), {2});
+    EXPECT_EQ(NativePath(d.Path() + "/ship.qmo"), d.File("SHIP.QMO"));
+    EXPECT_EQ(NativePath(d.Path() + "/mat\\00022005.gct"), d.File("Mat/00022005.GCT"));
+    EXPECT_TRUE(FileExists(d.Path() + "/mat/00022005.gct"));
+    EXPECT_FALSE(FileExists(d.Path() + "/mat"));  // a directory is not a file
+    EXPECT_FALSE(FileExists(d.Path() + "/none.qmo"));
+    // A missing name keeps the rest as written.
+    EXPECT_EQ(NativePath(d.Path() + "/MAT/new/x.txt"), d.File("Mat/new/x.txt"));
+}
+
+TEST(Paths, FindFilesMatchesEveryKindIgnoringCase) {
+    TempDir d;
+    fixtures::WriteFile(d.File("a.qmo"), {});
+    fixtures::WriteFile(d.File("B.QMO"), {});
+    fixtures::WriteFile(d.File(".hidden.qmo"), {});
+    fixtures::WriteFile(d.File("c.qmox"), {});
+    fixtures::WriteFile(d.File("game1.qmo"), {});
+    std::filesystem::create_directories(d.File("dir.qmo"));
+    auto names = FindFiles(d.Path() + "/*.qmo");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> {".hidden.qmo", "B.QMO", "a.qmo", "dir.qmo", "game1.qmo"}));
+    // The pattern is used exactly as built: a path without its separator.
+    EXPECT_EQ(FindFiles(d.Path() + "/game*.qmo"), std::vector<std::string> {"game1.qmo"});
+    EXPECT_TRUE(FindFiles(d.Path() + "/missing/*.qmo").empty());
+    EXPECT_EQ(AsciiLower("SHIP\xC4.QMO"), "ship\xC4.qmo");
+}
+
+TEST(UntypedFile, ExactAndCountedReadsSeekAndWrite) {
+    TempDir d;
+    UntypedFile w;
+    w.Create(d.File("f.bin"));
+    const char text[] = "0123456789";
+    for (int i = 0; i < 10000; ++i) w.Write(text, 10);
+    EXPECT_EQ(w.Position(), 100000u);
+    w.Close();
+
+    UntypedFile r;
+    r.OpenRead(d.File("f.bin"));
+    EXPECT_EQ(r.Size(), 100000u);
+    char buf[16] = {};
+    r.Seek(99995);
+    EXPECT_EQ(r.ReadCounted(buf, 16), 5u);
+    EXPECT_EQ(std::string(buf, 5), "56789");
+    r.Seek(3);
+    r.Read(buf, 4);
+    EXPECT_EQ(std::string(buf, 4), "3456");
+    r.Seek(99999);
+    EXPECT_EQ(IoErrorOf([&] { r.Read(buf, 2); }), "Read beyond end of file");
+    std::vector<char> big(200000);
+    r.Seek(0);
+    EXPECT_EQ(r.ReadCounted(big.data(), big.size()), 100000u);
+    r.Close();
+}
+
+TEST(UntypedFile, OpenFailuresRaiseTheirIoErrors) {
+    TempDir d;
+    UntypedFile f;
+    EXPECT_EQ(IoErrorOf([&] { f.OpenRead(d.File("missing.qmo")); }), "File not found");
+    EXPECT_EQ(IoErrorOf([&] { f.OpenRead(d.Path()); }), "File access denied");
+    EXPECT_EQ(IoErrorOf([&] { f.OpenRead(d.File("nodir/x")); }), "File not found");
+    fixtures::WriteFile(d.File("plain"), {1});
+    EXPECT_EQ(IoErrorOf([&] { f.OpenRead(d.File("plain/x")); }), "Invalid filename");
+    if (::geteuid() != 0) {
+        ::chmod(d.Path().c_str(), 0500);
+        EXPECT_EQ(IoErrorOf([&] { f.Create(d.File("new")); }), "File access denied");
+        ::chmod(d.Path().c_str(), 0700);
+    }
+    EXPECT_FALSE(f.IsOpen());
+}
+
+TEST(TextFile, WritesCrLfLinesAndLocksOutASecondWriter) {
+    TempDir d;
+    TextFile t;
+    t.Open(d.File("log.txt"), false);
+    t.WriteLine("one");
+    t.WriteLine("");
+    TextFile second;
+    EXPECT_EQ(IoErrorOf([&] { second.Open(d.File("log.txt"), true); }), "File access denied");
+    t.Close();
+    EXPECT_EQ(testutil::ReadText(d.File("log.txt")), "one\r\n\r\n");
+    t.Open(d.File("log.txt"), true);
+    t.WriteLine("two");
+    t.Close();
+    EXPECT_EQ(testutil::ReadText(d.File("log.txt")), "one\r\n\r\ntwo\r\n");
+    t.Open(d.File("log.txt"), false);
+    t.Close();
+    EXPECT_EQ(testutil::ReadText(d.File("log.txt")), "");
+}
+
+TEST(TextFile, DiskFullSurfacesAtClose) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
+    TextFile t;
+    t.Open("/dev/full", true);
+    t.WriteLine("x");
+    EXPECT_EQ(IoErrorOf([&] { t.Close(); }), "Disk full");
+}

@@ -1,0 +1,120 @@
+// qmotool: the viewer's readers on the command line, for modders' scripts.
+#include "mesh/MeshStore.h"
+#include "mesh/ModelReader.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/LineSink.h"
+#include "texture/GctFile.h"
+
+#include <QImage>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: qmotool info [--starting-mat N] FILE.qmo\n"
+    "       qmotool texture IN.gct OUT.png\n"
+    "       qmotool --help | --version\n"
+    "\n"
+    "info     reads a model file as the viewer does and prints its account: the\n"
+    "         header's object count, every public material with its file names,\n"
+    "         every object with its counts and local matrix, and the table counts.\n"
+    "         N is the starting material number (default 22000).\n"
+    "texture  decodes a compressed texture file and writes its width x height RGB\n"
+    "         image as PNG.\n"
+    "\n"
+    "On an error the error text goes to standard error and the exit status is 1.\n";
+
+class StdoutSink : public qmo::LineSink {
+public:
+    void LogLine(const std::string& text) override { std::cout << text << '\n'; }
+};
+
+int Fail(const std::exception& e) {
+    std::cout.flush();
+    std::cerr << qmo::MessageOf(e) << '\n';
+    return 1;
+}
+
+int Info(const std::vector<std::string>& args) {
+    int32_t startingMat = 22000;
+    std::string file;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--starting-mat" && i + 1 < args.size()) {
+            startingMat = qmo::StrToInt(args[++i]);
+        } else if (args[i].rfind("--starting-mat=", 0) == 0) {
+            startingMat = qmo::StrToInt(args[i].substr(15));
+        } else if (file.empty()) {
+            file = args[i];
+        } else {
+            std::cerr << kUsage;
+            return 2;
+        }
+    }
+    if (file.empty()) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    auto store = std::make_unique<qmo::MeshStore>();
+    StdoutSink out;
+    qmo::LoadMesh(file, startingMat, *store, out, [](const std::string&) {});
+    return 0;
+}
+
+int Texture(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    std::vector<uint8_t> pixels(qmo::kTexturePixelBytes, 0);
+    int32_t width = 0, height = 0;
+    qmo::ReadGctFile(args[0], pixels.data(), width, height, [&](const std::string& magic) {
+        std::cerr << "LoadCompressedTextures (" << args[0] << "): Invalid format: " << magic << '\n';
+    });
+    if (qmo::GctImageBytes(width, height) == 0) {
+        std::cerr << "Image of " << width << " x " << height << " pixels does not fit a texture ("
+                  << qmo::kTexturePixelBytes << " bytes)\n";
+        return 1;
+    }
+    const int stride = (width * 3 + 3) & ~3;  // rows as the viewer uploads them
+    QImage img(pixels.data(), width, height, stride, QImage::Format_RGB888);
+    if (!img.save(QString::fromStdString(args[1]), "PNG")) {
+        std::cerr << "Cannot write " << args[1] << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (args[0] == "--version") {
+        std::cout << "qmotool 1.0.2 (Mesh Viewer version 2.38)\n";
+        return 0;
+    }
+    const std::string cmd = args[0];
+    args.erase(args.begin());
+    try {
+        if (cmd == "info") return Info(args);
+        if (cmd == "texture") return Texture(args);
+    } catch (const std::exception& e) {
+        return Fail(e);
+    }
+    std::cerr << kUsage;
+    return 2;
+}
