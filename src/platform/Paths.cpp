@@ -167,7 +167,17 @@ std::vector<std::string> FindFiles(const std::string& systemPattern) {
     return names;
 }
 
+namespace {
+std::string& ProgramDirectoryOverride() {
+    static std::string dir;
+    return dir;
+}
+}  // namespace
+
+void SetProgramDirectoryForTesting(const std::string& dir) { ProgramDirectoryOverride() = dir; }
+
 std::string ProgramDirectory() {
+    if (!ProgramDirectoryOverride().empty()) return ProgramDirectoryOverride();
     char buf[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return "./";

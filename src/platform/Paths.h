@@ -26,6 +26,8 @@ std::vector<std::string> FindFiles(const std::string& systemPattern);
 
 // Directory of the running executable, with a trailing "/".
 std::string ProgramDirectory();
+// Tests run the program in a directory of their own; empty restores the real one.
+void SetProgramDirectoryForTesting(const std::string& dir);
 
 // ASCII-only lower case: other bytes are left alone.
 std::string AsciiLower(std::string text);

@@ -1,0 +1,212 @@
+#include "app/Unit1.h"
+
+#include "app/DiagLog.h"
+#include "app/mytools.h"
+#include "mesh/MeshDump.h"
+#include "platform/ErrorBox.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "view/MeshView.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <clocale>
+
+namespace qmo {
+namespace {
+const char kLogPath[] = "C:\\meshview.txt";
+}
+
+std::string TForm1::FirstArgument() {
+    const QStringList args = QCoreApplication::arguments();
+    return args.size() > 1 ? args[1].toLocal8Bit().toStdString() : std::string();
+}
+
+TForm1::TForm1(std::string firstArgument) : firstArgument_(std::move(firstArgument)) {
+    setObjectName("Form1");
+    setWindowTitle("QMO View 1.0.2");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont font("MS Sans Serif");
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(455, 267);
+    BuildControls();
+    Guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    Guarded([this] { FormDestroy(); });
+    view_.reset();  // closes the log and releases the GL context
+}
+
+void TForm1::BuildControls() {
+    auto place = [](QWidget* w, const char* name, int l, int t, int wd, int h) {
+        w->setObjectName(name);
+        w->setGeometry(l, t, wd, h);
+    };
+    Edit1 = new QLineEdit(this);
+    place(Edit1, "Edit1", 40, 7, 182, 21);
+    Edit1->installEventFilter(this);
+    Load = new QPushButton("&Load", this);
+    place(Load, "Load", 232, 4, 121, 25);
+    Load->hide();
+    connect(Load, &QPushButton::clicked, this, [this] { Guarded([this] { LoadClick(); }); });
+    ListBox1 = new QListWidget(this);
+    place(ListBox1, "ListBox1", 8, 56, 217, 201);
+    connect(ListBox1, &QListWidget::itemClicked, this, [this] { Guarded([this] { ListBox1Click(); }); });
+    ComboBox1 = new QComboBox(this);
+    place(ComboBox1, "ComboBox1", 40, 32, 185, 21);
+    ComboBox1->setEditable(false);
+    connect(ComboBox1, &QComboBox::activated, this, [this] { Guarded([this] { ComboBox1Click(); }); });
+    Label5 = new QLabel(this);
+    Label5->setObjectName("Label5");
+    Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1 = new QLabel("Path:", this);
+    place(Label1, "Label1", 8, 9, 25, 13);
+    Label2 = new QLabel("File:", this);
+    place(Label2, "Label2", 8, 32, 19, 13);
+    Button1 = new QPushButton("Save Data (c:\\*.wcp)", this);
+    place(Button1, "Button1", 232, 32, 121, 25);
+    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    Label3 = new QLabel("Models and textures of the game, on Linux", this);
+    place(Label3, "Label3", 240, 252, 213, 13);
+    Button2 = new QPushButton("Get data from c:\\*.wcp", this);
+    place(Button2, "Button2", 232, 64, 121, 25);
+    connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
+    Label4 = new QLabel("Starting MAT:", this);
+    place(Label4, "Label4", 232, 112, 65, 13);
+    Edit2 = new QLineEdit("22000", this);
+    place(Edit2, "Edit2", 304, 104, 57, 21);
+    Button3 = new QPushButton("Save as QMO", this);
+    place(Button3, "Button3", 232, 144, 121, 25);
+    QWidget* order[] = {Edit1, Load, ListBox1, ComboBox1, Button1, Button2, Edit2, Button3};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+void TForm1::FormCreate() {
+    programDir_ = qmo::ProgramDirectory();                                   // 1
+    settings_ = std::make_unique<IniFile>(programDir_ + "vansels.ini");     // 2
+    std::setlocale(LC_NUMERIC, "C");                                         // 3
+    WidgetPlacement self(*this);
+    LoadFormPlacement(*settings_, self, 60, 200, 463, 294);                  // 4
+    try {
+        LogOpen(kLogPath, true);                                             // 5
+    } catch (const Exception& e) {
+        creationError_ = e.Message();
+        throw;
+    }
+    Edit1->setText(QString::fromLocal8Bit(programDir_.c_str()));             // 6
+    view_ = std::make_unique<TfrmMeshView>(nullptr);                         // 7
+    if (QWindow* handle = (create(), windowHandle())) view_->setTransientParent(handle);
+    LoadMeshViewPlacement(*settings_, *view_);                               // 8
+    view_->show();                                                           // 9
+    view_->MaterialDir = Edit1->text().toStdString() + "mat/";               // 10
+    view_->SetInitialRotation(0, 0, 0);                                      // 11
+    view_->SetFrameRate(50);                                                 // 12
+    char enter = 13;                                                         // 13
+    Edit1KeyPress(enter);
+    if (!view_->Wireframe1->isChecked()) view_->Wireframe1Click();           // 14
+    Label5->setText(QString::fromStdString("Mesh Viewer version " + FormatFloat("0.00", 2.38)));  // 15
+    Label5->adjustSize();
+    Label5->setGeometry(452 - Label5->width(), 238, Label5->width(), 13);
+    if (!firstArgument_.empty()) {                                           // 16
+        const int n = StrToInt(firstArgument_);
+        ComboBox1->setCurrentIndex(n >= 0 && n < ComboBox1->count() ? n : -1);
+        ComboBox1Click();
+    }
+}
+
+TfrmMeshView& TForm1::RequireView() const {
+    if (!view_)
+        throw Exception("The model view is not available: " +
+                        (creationError_.empty() ? std::string("start-up did not complete") : creationError_));
+    return *view_;
+}
+
+void TForm1::AddModelName(const std::string& name) {
+    const QString item = QString::fromLocal8Bit(name.c_str());
+    int at = 0;
+    while (at < ComboBox1->count() && ComboBox1->itemText(at).toLocal8Bit() < item.toLocal8Bit()) ++at;
+    ComboBox1->insertItem(at, item);
+}
+
+void TForm1::Edit1KeyPress(char& key) {
+    if (key != 13) return;
+    const std::string path = Edit1->text().toLocal8Bit().toStdString();
+    if (view_) view_->MaterialDir = path + "mat/";
+    ComboBox1->clear();
+    ComboBox1->setCurrentIndex(-1);
+    for (const std::string& name : FindFiles(path + "*.qmo")) AddModelName(AsciiLower(name));
+    ComboBox1->setCurrentIndex(-1);
+    key = 0;
+}
+
+void TForm1::ComboBox1Click() {
+    const std::string name = Edit1->text().toLocal8Bit().toStdString() + ComboBox1->currentText().toLocal8Bit().toStdString();
+    if (FileExists(name)) LoadClick();
+}
+
+void TForm1::LoadClick() {
+    TfrmMeshView& view = RequireView();
+    currentModelPath_ = Edit1->text().toLocal8Bit().toStdString() + ComboBox1->currentText().toLocal8Bit().toStdString();
+    view.ClearMesh();
+    view.LoadMesh(currentModelPath_, StrToIntDef(Edit2->text().toStdString(), 0));
+    view.FitAndOrient(true, true);
+    view.SetAutoRotation(true, true, false);
+}
+
+void TForm1::Button1Click() { SaveDumpFiles(RequireView().Store()); }
+
+void TForm1::Button2Click() {
+    TfrmMeshView& view = RequireView();
+    view.ClearMesh();
+    LoadDumpFiles(view.Store());
+    view.FitAndOrient(true, true);
+    view.SetAutoRotation(true, true, false);
+}
+
+void TForm1::FormClose() {
+    if (!settings_) return;
+    WidgetPlacement self(*this);
+    SaveFormPlacement(*settings_, self);
+    if (view_) SaveMeshViewPlacement(*settings_, *view_);
+}
+
+void TForm1::FormDestroy() {
+    if (!settings_) return;
+    settings_->WriteString("vansel", "path", Edit1->text().toLocal8Bit().toStdString());
+    settings_.reset();
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    // A settings file that cannot be written is shown once; the window closes anyway,
+    // so a read-only program directory never keeps the user from quitting.
+    Guarded([this] { FormClose(); });
+    e->accept();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Edit1 && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const QString text = k->text();
+        char key = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) ? char(13)
+                   : text.size() == 1                                     ? text.toLocal8Bit().at(0)
+                                                                          : char(0);
+        if (key == 0) return false;
+        Guarded([&] { Edit1KeyPress(key); });
+        return key == 0;  // a swallowed key does not reach the field
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+}  // namespace qmo

@@ -1,0 +1,65 @@
+#pragma once
+// Window placement (state, outer position and size) in the settings file, in the
+// section named after the window.
+#include <cstdint>
+#include <string>
+
+class QWidget;
+
+namespace qmo {
+
+class IniFile;
+class TfrmMeshView;
+
+// What placement needs of a window.
+class PlacementTarget {
+public:
+    virtual ~PlacementTarget() = default;
+    virtual std::string Name() const = 0;
+    virtual int WindowState() const = 0;  // 0 normal, 1 minimized, 2 maximized
+    virtual void SetWindowState(int state) = 0;
+    virtual int Left() const = 0;
+    virtual int Top() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual void SetLeft(int v) = 0;
+    virtual void SetTop(int v) = 0;
+    virtual void SetWidth(int v) = 0;
+    virtual void SetHeight(int v) = 0;
+};
+
+void SaveFormPlacement(IniFile& settings, const PlacementTarget& window);
+// A default of -1 means that key is not read and that property not changed.
+void LoadFormPlacement(IniFile& settings, PlacementTarget& window, int32_t defaultLeft, int32_t defaultTop,
+                       int32_t defaultWidth, int32_t defaultHeight);
+
+// The model view's own two: defaults 540, 100, 220 x 220.
+void SaveMeshViewPlacement(IniFile& settings, TfrmMeshView& view);
+void LoadMeshViewPlacement(IniFile& settings, TfrmMeshView& view);
+
+// Adapters for the two kinds of window. Outer sizes are the client size plus a fixed
+// frame allowance, so a size read back is the size written whatever frame the window
+// manager draws (or none, as on Xvfb).
+class WidgetPlacement : public PlacementTarget {
+public:
+    explicit WidgetPlacement(QWidget& w) : w_(w) {}
+    std::string Name() const override;
+    int WindowState() const override;
+    void SetWindowState(int state) override;
+    int Left() const override;
+    int Top() const override;
+    int Width() const override;
+    int Height() const override;
+    void SetLeft(int v) override;
+    void SetTop(int v) override;
+    void SetWidth(int v) override;
+    void SetHeight(int v) override;
+
+private:
+    QWidget& w_;
+};
+
+constexpr int kFrameExtraWidth = 8;
+constexpr int kFrameExtraHeight = 27;
+
+}  // namespace qmo

@@ -1,0 +1,37 @@
+#include "platform/Keys.h"
+
+#include <QKeyEvent>
+
+namespace qmo {
+
+int VirtualKeyOf(const QKeyEvent& e) {
+    const int key = e.key();
+    const bool keypad = e.modifiers() & Qt::KeypadModifier;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 0x41 + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return (keypad ? VK_NUMPAD0 : 0x30) + (key - Qt::Key_0);
+    switch (key) {
+    case Qt::Key_Plus: return keypad ? VK_ADD : 0xBB;
+    case Qt::Key_Minus: return keypad ? VK_SUBTRACT : 0xBD;
+    case Qt::Key_Asterisk: return keypad ? 0x6A : 0;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_Clear: return 0x0C;  // keypad 5 with NumLock off
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Space: return 0x20;
+    default: return 0;
+    }
+}
+
+bool CtrlHeld(const QKeyEvent& e) { return e.modifiers() & Qt::ControlModifier; }
+
+}  // namespace qmo

@@ -1,0 +1,387 @@
+#include "view/MeshView.h"
+
+#include "app/DiagLog.h"
+#include "mesh/ModelReader.h"
+#include "platform/Clock.h"
+#include "platform/ErrorBox.h"
+#include "platform/Format.h"
+#include "platform/Keys.h"
+#include "view/GlUtils.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qmo {
+
+TfrmMeshView::TfrmMeshView(QWindow* owner) : store_(std::make_unique<MeshStore>()) {
+    setObjectName("frmMeshView");
+    setTitle("Model Viewer");
+    setFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    if (owner) setTransientParent(owner);
+    setCursor(Qt::CrossCursor);
+    setGeometry(539, 98, 238, 227);
+    BuildMenu();
+    timer_.SetInterval(25);
+    timer_.SetThreadPriority(tpHigher);
+    timer_.SetOnTimer([this] { Guarded([this] { Timer1Timer(); }); });
+    timer_.SetEnabled(true);
+    FormCreate();
+}
+
+TfrmMeshView::~TfrmMeshView() {
+    timer_.Stop();  // before the window goes; the timer's destructor joins
+    // FormDestroy: the log first, then the context.
+    Guarded([] { LogClose(); });
+    if (GlMakeCurrent()) textures_.ReleaseGl();
+    textures_.bitmapTexture.reset();
+    GlReleaseContext(this);
+}
+
+void TfrmMeshView::BuildMenu() {
+    menu_ = std::make_unique<QMenu>();
+    menu_->setObjectName("PopupMenu1");
+    auto item = [this](const char* name, const char* caption, bool checkable) {
+        QAction* a = menu_->addAction(QString::fromUtf8(caption));
+        a->setObjectName(name);
+        a->setCheckable(checkable);
+        return a;
+    };
+    coordinatesystemorigin1 = item("coordinatesystemorigin1", "Show &coordinate system origin", true);
+    Wireframe1 = item("Wireframe1", "&Wireframe only", true);
+    N3 = menu_->addSeparator();
+    N3->setObjectName("N3");
+    RotateX1 = item("RotateX1", "Rotate &X", true);
+    RotateY1 = item("RotateY1", "Rotate &Y", true);
+    RotateZ1 = item("RotateZ1", "Rotate &Z", true);
+    N2 = menu_->addSeparator();
+    N2->setObjectName("N2");
+    Reset1 = item("Reset1", "&Reset", false);
+    // A checkable action flips its own tick on a click; the handlers do the flipping,
+    // so undo Qt's flip first.
+    auto flipBack = [](QAction* a) { a->setChecked(!a->isChecked()); };
+    connect(coordinatesystemorigin1, &QAction::triggered, this, [=, this] {
+        flipBack(coordinatesystemorigin1);
+        Guarded([this] { coordinatesystemorigin1Click(); });
+    });
+    connect(Wireframe1, &QAction::triggered, this, [=, this] {
+        flipBack(Wireframe1);
+        Guarded([this] { Wireframe1Click(); });
+    });
+    for (QAction* a : {RotateX1, RotateY1, RotateZ1})
+        connect(a, &QAction::triggered, this, [=, this] {
+            flipBack(a);
+            Guarded([=, this] { RotateY1Click(a); });
+        });
+    connect(Reset1, &QAction::triggered, this, [this] { Guarded([this] { Reset1Click(); }); });
+}
+
+void TfrmMeshView::FormCreate() {
+    frameCount_ = 0;
+    fpsTimeBase_ = timeGetTime();
+    initialRotation_ = {0, 0, 0};
+    LogLine("MV_VERSION: " + std::to_string(kVersion));
+    InitOpenGL();
+    auto glText = [](GLenum name) {
+        const GLubyte* s = glGetString(name);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+    };
+    LogLine("GL_VENDOR: " + glText(GL_VENDOR));
+    LogLine("GL_RENDERER: " + glText(GL_RENDERER));
+    LogLine("GL_VERSION: " + glText(GL_VERSION));
+    LogLine("GL_EXTENSIONS: " + glText(GL_EXTENSIONS));
+}
+
+void TfrmMeshView::InitOpenGL() {
+    LogLine("Init OpenGL...");
+    GlCreateContext(this);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 0);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_TEXTURE_2D);
+}
+
+void TfrmMeshView::LoadMesh(const std::string& path, MaterialNumber startingMat) {
+    qmo::LoadMesh(path, startingMat, *store_, TheLog(), [this](const std::string& c) { SetCaption(c); });
+}
+
+void TfrmMeshView::ClearMesh() {
+    modelReady_ = false;
+    GlMakeCurrent();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    SetCaption("Model Viewer");
+    store_->ClearForNewModel();
+    LogLine("Mesh cleared.");
+}
+
+void TfrmMeshView::Paint() {
+    // Frames may nest (a message box during a frame serves repaints and ticks); each
+    // runs to its swap, and the outer one goes on with the state the inner one left.
+    if (!GlMakeCurrent()) return;
+    FormPaint();
+}
+
+void TfrmMeshView::FormPaint() {
+    const uint32_t now = timeGetTime();
+    const uint32_t elapsed = now - lastPaintTime_;
+    if (elapsed != 0) stepAngle_ = static_cast<float>(elapsed) / 30.0f;
+    lastPaintTime_ = now;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool rx = RotateX1->isChecked(), ry = RotateY1->isChecked(), rz = RotateZ1->isChecked();
+    if (rx || ry || rz) glRotatef(stepAngle_, rx ? 1.0f : 0.0f, ry ? 1.0f : 0.0f, rz ? 1.0f : 0.0f);
+    DrawMesh();
+    ++frameCount_;
+    GlSwapBuffers();
+}
+
+void TfrmMeshView::DrawMesh() {
+    if (!modelReady_) return;
+    if (Wireframe1->isChecked()) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+    } else {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    }
+    const MeshStore& s = *store_;
+    if (s.face.Count() > 0 && s.face[0].material != textures_.preparedMaterial) {
+        textures_.SelectTexture(s.face[0].material, *this);
+        GlMakeCurrent();  // a message box or a nested frame may have run meanwhile
+    }
+    glColor3f(0.7f, 0.7f, 0.7f);
+    for (int32_t i = s.face.Count() - 1; i >= 0; --i) {
+        if (!s.FaceDrawable(i)) continue;  // an index outside the filled tables is never followed
+        const FaceRecord& f = s.face[i];
+        if (textures_.multiTexture) textures_.BindMaterial(f.material, *this);
+        glBegin(GL_POLYGON);
+        const Vec3& n = s.vtnm[f.normalIndex];
+        glNormal3f(n.x, n.y, n.z);
+        for (int32_t k = f.fvrtCount - 1; k >= 0; --k) {
+            const FvrtRecord& r = s.fvrt[f.firstFvrt + k];
+            glTexCoord2f(r.u, r.v);
+            const Vec3& p = s.vert[r.vertexIndex];
+            glVertex3f(p.x, p.y, p.z);
+        }
+        glEnd();
+    }
+    if (coordinatesystemorigin1->isChecked()) {
+        glDisable(GL_TEXTURE_2D);
+        glBegin(GL_LINES);
+        glColor3f(1, 1, 1);
+        glVertex3f(0, 0, 0);
+        glVertex3f(10000, 0, 0);
+        glVertex3f(0, 0, 0);
+        glVertex3f(0, 10000, 0);
+        glVertex3f(0, 0, 0);
+        glVertex3f(0, 0, 10000);
+        glEnd();
+        glEnable(GL_TEXTURE_2D);
+    }
+    SetCaption("Model Viewer: " + std::to_string(s.face.Count()) + " faces, " + std::to_string(s.vert.Count()) +
+               " vertices - " + FormatFloat("0.0", GetFps()) + " fps");
+}
+
+void TfrmMeshView::FitAndOrient(bool scale, bool rotate) {
+    GlMakeCurrent();
+    glMatrixMode(GL_MODELVIEW);
+    if (scale) {
+        const MeshStore& s = *store_;
+        float lo[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                       std::numeric_limits<float>::max()};
+        float hi[3] = {-lo[0], -lo[1], -lo[2]};
+        bool any = false;
+        for (int32_t i = 0; i < s.face.Count(); ++i) {
+            if (!s.FaceDrawable(i)) continue;
+            const FaceRecord& f = s.face[i];
+            for (int32_t k = 0; k < f.fvrtCount; ++k) {
+                const Vec3& p = s.vert[s.fvrt[f.firstFvrt + k].vertexIndex];
+                const float c[3] = {p.x, p.y, p.z};
+                for (int a = 0; a < 3; ++a) {
+                    lo[a] = std::min(lo[a], c[a]);
+                    hi[a] = std::max(hi[a], c[a]);
+                }
+                any = true;
+            }
+        }
+        if (any) {
+            const float extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+            const float factor = 2.0f / extent;
+            // No corners, a single point or non-finite coordinates: leave the scale alone.
+            if (std::isfinite(factor) && factor > 0) glScalef(factor, factor, factor);
+        }
+    }
+    if (rotate) {
+        glRotatef(initialRotation_.x, 1, 0, 0);
+        glRotatef(initialRotation_.y, 0, 1, 0);
+        glRotatef(initialRotation_.z, 0, 0, 1);
+    }
+    modelReady_ = true;
+    ResetFpsCounter();
+    Paint();
+}
+
+void TfrmMeshView::FormResize() {
+    if (!GlMakeCurrent()) return;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const qreal dpr = devicePixelRatio();
+    glViewport(0, 0, static_cast<GLsizei>(width() * dpr), static_cast<GLsizei>(height() * dpr));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+float TfrmMeshView::GetFps() const {
+    const uint32_t span = timeGetTime() - fpsTimeBase_;
+    return static_cast<float>(frameCount_) / (static_cast<float>(span) / 1000.0f);
+}
+
+void TfrmMeshView::ResetFpsCounter() {
+    frameCount_ = 0;
+    lastPaintTime_ = timeGetTime();
+    fpsTimeBase_ = lastPaintTime_ - 1;
+}
+
+void TfrmMeshView::SetInitialRotation(float x, float y, float z) { initialRotation_ = {x, y, z}; }
+
+void TfrmMeshView::SetFrameRate(float fps) {
+    // A rate of 0 or below (or NaN) asks for no frames: the slowest interval the
+    // 16-bit timer has. Otherwise round to the nearest, halves to even, within 1..65535.
+    float interval = 65535;
+    if (fps > 0) interval = std::nearbyint(1000.0f / fps);
+    interval = std::clamp(interval, 1.0f, 65535.0f);
+    timer_.SetInterval(static_cast<uint16_t>(interval));
+}
+
+void TfrmMeshView::SyncTimerWithRotation() {
+    timer_.SetEnabled(RotateX1->isChecked() || RotateY1->isChecked() || RotateZ1->isChecked());
+}
+
+void TfrmMeshView::SetAutoRotation(bool x, bool y, bool z) {
+    RotateX1->setChecked(x);
+    RotateY1->setChecked(y);
+    RotateZ1->setChecked(z);
+    SyncTimerWithRotation();
+    ResetFpsCounter();
+    Paint();
+}
+
+void TfrmMeshView::coordinatesystemorigin1Click() {
+    coordinatesystemorigin1->setChecked(!coordinatesystemorigin1->isChecked());
+    ResetFpsCounter();
+    Paint();
+}
+
+void TfrmMeshView::Wireframe1Click() {
+    Wireframe1->setChecked(!Wireframe1->isChecked());
+    ResetFpsCounter();
+    Paint();
+}
+
+void TfrmMeshView::RotateY1Click(QAction* sender) {
+    sender->setChecked(!sender->isChecked());
+    SyncTimerWithRotation();
+    ResetFpsCounter();
+    Paint();
+}
+
+void TfrmMeshView::Reset1Click() {
+    RotateX1->setChecked(false);
+    RotateY1->setChecked(false);
+    RotateZ1->setChecked(false);
+    timer_.SetEnabled(false);
+    ResetFpsCounter();
+    Paint();
+}
+
+void TfrmMeshView::FormShow() { Reset1Click(); }
+
+void TfrmMeshView::Timer1Timer() { Paint(); }
+
+void TfrmMeshView::FormKeyDown(int key, bool ctrl) {
+    const float step = ctrl ? 6.0f : 2.0f;
+    if (GlMakeCurrent()) {
+        glMatrixMode(GL_MODELVIEW);
+        switch (key) {
+        case 0x41: glTranslatef(-step / 10, 0, 0); break;
+        case 0x53: glTranslatef(step / 10, 0, 0); break;
+        case 0x57: glTranslatef(0, step / 10, 0); break;
+        case 0x59: glTranslatef(0, -step / 10, 0); break;
+        case 0x43: glTranslatef(0, 0, step / 10); break;
+        case 0x58: glTranslatef(0, 0, -step / 10); break;
+        case VK_NUMPAD8: glRotatef(step, 1, 0, 0); break;
+        case VK_NUMPAD2: glRotatef(-step, 1, 0, 0); break;
+        case VK_NUMPAD4: glRotatef(step, 0, 1, 0); break;
+        case VK_NUMPAD6: glRotatef(-step, 0, 1, 0); break;
+        case VK_NUMPAD7: glRotatef(step, 0, 0, 1); break;
+        case VK_NUMPAD9: glRotatef(-step, 0, 0, 1); break;
+        case VK_NUMPAD5: Reset1Click(); break;
+        case VK_ADD: {
+            const float k = 0.525f * step;
+            glScalef(k, k, k);
+            break;
+        }
+        case VK_SUBTRACT: {
+            const float k = 1.9f / step;
+            glScalef(k, k, k);
+            break;
+        }
+        default: break;
+        }
+    }
+    Paint();
+}
+
+bool TfrmMeshView::WireframeChecked() const { return Wireframe1->isChecked(); }
+std::string TfrmMeshView::Caption() const { return title().toStdString(); }
+void TfrmMeshView::SetCaption(const std::string& caption) { setTitle(QString::fromStdString(caption)); }
+void TfrmMeshView::Log(const std::string& line) { LogLine(line); }
+
+void TfrmMeshView::ShowMessageBox(const std::string& text) {
+    ShowMessage(text);
+    GlMakeCurrent();
+}
+
+void TfrmMeshView::exposeEvent(QExposeEvent*) {
+    if (isExposed()) Guarded([this] { Paint(); });
+}
+
+void TfrmMeshView::resizeEvent(QResizeEvent*) { Guarded([this] { FormResize(); }); }
+
+void TfrmMeshView::showEvent(QShowEvent*) { Guarded([this] { FormShow(); }); }
+
+void TfrmMeshView::keyPressEvent(QKeyEvent* e) {
+    const int key = VirtualKeyOf(*e);
+    const bool ctrl = CtrlHeld(*e);
+    Guarded([=, this] { FormKeyDown(key, ctrl); });
+    e->ignore();  // the key is passed on unchanged
+}
+
+void TfrmMeshView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton) menu_->popup(e->globalPosition().toPoint());
+}
+
+bool TfrmMeshView::event(QEvent* e) {
+    if (e->type() == QEvent::Close) {  // FormClose: the close action is caNone
+        e->ignore();
+        return true;
+    }
+    return QWindow::event(e);
+}
+
+}  // namespace qmo

@@ -1,0 +1,108 @@
+#pragma once
+// The model view: an always-on-top tool window with its own GL context that holds
+// the mesh store and the texture set, draws frames on demand and is steered by its
+// popup menu, the keyboard and the animation timer.
+#include "mesh/MeshStore.h"
+#include "platform/ThreadedTimer.h"
+#include "texture/TextureSet.h"
+
+#include <QWindow>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QMenu;
+
+namespace qmo {
+
+class TfrmMeshView : public QWindow, public TextureHost {
+    Q_OBJECT
+public:
+    static constexpr int kVersion = 238;
+
+    // Creates the window and its GL context (FormCreate).
+    explicit TfrmMeshView(QWindow* owner = nullptr);
+    ~TfrmMeshView() override;  // FormDestroy
+
+    // Called by the main window.
+    void LoadMesh(const std::string& path, MaterialNumber startingMat);
+    void ClearMesh();
+    void FitAndOrient(bool scale, bool rotate);
+    float GetFps() const;
+    void ResetFpsCounter();
+    void SetInitialRotation(float x, float y, float z);
+    void SetFrameRate(float fps);
+    void SetAutoRotation(bool x, bool y, bool z);
+
+    // Draws one frame now: make the context current, FormPaint, swap.
+    void Paint();
+
+    // Handlers.
+    void FormPaint();
+    void FormResize();
+    void FormShow();
+    void FormKeyDown(int key, bool ctrl);
+    void coordinatesystemorigin1Click();
+    void Wireframe1Click();
+    void RotateY1Click(QAction* sender);
+    void Reset1Click();
+    void Timer1Timer();
+
+    MeshStore& Store() { return *store_; }
+    const MeshStore& Store() const override { return *store_; }
+    TextureSet& Textures() { return textures_; }
+    TThreadedTimer& Timer1() { return timer_; }
+    QMenu* PopupMenu1() const { return menu_.get(); }
+    bool ModelReady() const { return modelReady_; }
+    float StepAngle() const { return stepAngle_; }
+    int32_t FrameCount() const { return frameCount_; }
+
+    std::string MaterialDir;
+
+    QAction* coordinatesystemorigin1 = nullptr;
+    QAction* Wireframe1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* RotateX1 = nullptr;
+    QAction* RotateY1 = nullptr;
+    QAction* RotateZ1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* Reset1 = nullptr;
+
+    // TextureHost
+    const std::string& MaterialDirectory() const override { return MaterialDir; }
+    bool WireframeChecked() const override;
+    void SwitchToWireframe() override { Wireframe1Click(); }
+    std::string Caption() const override;
+    void SetCaption(const std::string& caption) override;
+    void Log(const std::string& line) override;
+    void ShowMessageBox(const std::string& text) override;
+
+protected:
+    void exposeEvent(QExposeEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void FormCreate();
+    void InitOpenGL();
+    void DrawMesh();
+    void BuildMenu();
+    void SyncTimerWithRotation();
+
+    std::unique_ptr<MeshStore> store_;
+    TextureSet textures_;
+    Vec3 initialRotation_ {0, 0, 0};
+    bool modelReady_ = false;
+    int32_t frameCount_ = 0;
+    uint32_t fpsTimeBase_ = 0;
+    uint32_t lastPaintTime_ = 0;
+    float stepAngle_ = 1.0f;
+    std::unique_ptr<QMenu> menu_;
+    TThreadedTimer timer_;
+};
+
+}  // namespace qmo

@@ -1,0 +1,12 @@
+# Tests that need a display and a GL context: run them under xvfb-run.
+file(GLOB GUI_SOURCES CONFIGURE_DEPENDS gl/*.cpp gui/*.cpp)
+add_executable(gui_tests ${GUI_SOURCES})
+target_link_libraries(gui_tests PRIVATE qmo_gui qmo_testutil Qt6::Test GTest::gtest)
+target_compile_options(gui_tests PRIVATE -Wno-conversion)
+set_target_properties(gui_tests PROPERTIES AUTOMOC OFF)
+gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+
+# The placement logic with a fake window needs no display.
+target_sources(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/PlacementTest.cpp
+                                  ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/PaletteTest.cpp)
+target_link_libraries(unit_tests PRIVATE qmo_gui)
