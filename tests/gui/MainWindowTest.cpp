@@ -1,0 +1,269 @@
+#include "gl/GuiUtil.h"
+#include "app/Unit1.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+using namespace qmo;
+using namespace fixtures;
+using guiutil::Boxes;
+
+namespace {
+
+// A program directory with models, and a drive C, both fresh.
+struct Program {
+    testutil::TempDir dir;
+    testutil::DriveC driveC;
+    Boxes boxes;
+
+    Program() {
+        SetProgramDirectoryForTesting(Dir());
+        for (const char* name : {"b.qmo", "a.qmo", "SHIP.QMO"}) {
+            Model m;
+            m.publicMaterials = {"x", "y"};
+            Object o = CubeObject(name, 1, 2);
+            m.objects = {o};
+            WriteFile(dir.File(name), WriteModel(m));
+        }
+        std::filesystem::create_directories(dir.File("dir.qmo"));
+    }
+    ~Program() { SetProgramDirectoryForTesting(""); }
+    std::string Dir() const { return dir.Path() + "/"; }
+    std::string Ini() const { return dir.File("vansels.ini"); }
+
+    std::unique_ptr<TForm1> Start(const std::string& arg = "") {
+        auto f = std::make_unique<TForm1>(arg);
+        f->show();
+        if (!QTest::qWaitForWindowExposed(f.get())) ADD_FAILURE() << "main window not exposed";
+        return f;
+    }
+    // Closing the main window, then its destruction, as at the end of the program.
+    void Stop(std::unique_ptr<TForm1>& f) {
+        f->close();
+        f.reset();
+    }
+};
+
+std::vector<std::string> Items(const QComboBox* c) {
+    std::vector<std::string> out;
+    for (int i = 0; i < c->count(); ++i) out.push_back(c->itemText(i).toStdString());
+    return out;
+}
+
+void TypePath(TForm1& f, const std::string& path) {
+    f.Edit1->setText(QString::fromStdString(path));
+    QTest::keyClick(f.Edit1, Qt::Key_Return);
+}
+
+void Pick(TForm1& f, int index) {
+    f.ComboBox1->setCurrentIndex(index);
+    emit f.ComboBox1->activated(index);
+}
+
+}  // namespace
+
+TEST(MainWindow, FirstRunOpensAtTheDefaultsAndTheEndWritesAllSections) {
+    Program p;
+    auto f = p.Start();
+    EXPECT_EQ(f->windowTitle().toStdString(), "QMO View 1.0.2");
+    EXPECT_EQ(f->pos(), QPoint(60, 200));
+    EXPECT_EQ(f->size(), QSize(455, 267));
+    EXPECT_EQ(f->View()->framePosition(), QPoint(540, 100));
+    EXPECT_EQ(f->View()->size(), QSize(212, 193));
+    EXPECT_EQ(f->Edit1->text().toStdString(), p.Dir());
+    EXPECT_EQ(Items(f->ComboBox1), (std::vector<std::string> {"a.qmo", "b.qmo", "dir.qmo", "ship.qmo"}));
+    EXPECT_EQ(f->ComboBox1->currentIndex(), -1);
+    EXPECT_TRUE(f->View()->Wireframe1->isChecked());
+    EXPECT_FALSE(f->View()->ModelReady());
+    EXPECT_EQ(f->View()->MaterialDir, p.Dir() + "mat/");
+    EXPECT_EQ(f->Label5->text().toStdString(), "Mesh Viewer version 2.38");
+    EXPECT_EQ(f->Label5->geometry().right() + 1, 452);
+    EXPECT_FALSE(f->Load->isVisible());
+    EXPECT_EQ(f->Edit2->text().toStdString(), "22000");
+    EXPECT_EQ(f->Button1->text().toStdString(), "Save Data (c:\\*.wcp)");
+    EXPECT_EQ(f->Button2->text().toStdString(), "Get data from c:\\*.wcp");
+    EXPECT_EQ(f->View()->Timer1().Interval(), 20);
+    f->Edit1->setText("typed but never confirmed");
+    p.Stop(f);
+    EXPECT_TRUE(p.boxes.errors.empty());
+    QSettings ini(QString::fromStdString(p.Ini()), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("Form1/Left").toInt(), 60);
+    EXPECT_EQ(ini.value("Form1/Width").toInt(), 463);
+    EXPECT_EQ(ini.value("Form1/Height").toInt(), 294);
+    EXPECT_EQ(ini.value("frmMeshView/Top").toInt(), 100);
+    EXPECT_EQ(ini.value("frmMeshView/Width").toInt(), 220);
+    EXPECT_EQ(ini.value("vansel/path").toString().toStdString(), "typed but never confirmed");
+}
+
+TEST(MainWindow, PlacementAndBadValuesComeBackOnTheNextRun) {
+    Program p;
+    auto f = p.Start();
+    f->move(100, 150);
+    f->View()->setFramePosition({600, 120});
+    p.Stop(f);
+    f = p.Start();
+    EXPECT_EQ(f->pos(), QPoint(100, 150));
+    EXPECT_EQ(f->View()->framePosition(), QPoint(600, 120));
+    p.Stop(f);
+    {
+        IniFile ini(p.Ini());
+        ini.WriteString("Form1", "Width", "letters");
+        ini.WriteInteger("frmMeshView", "WindowState", 2);
+        ini.WriteInteger("frmMeshView", "Left", 5);
+        ini.WriteString("vansel", "path", "/nowhere/");
+    }
+    f = p.Start();
+    EXPECT_EQ(f->width(), 455);                                  // the default width
+    EXPECT_NE(f->View()->framePosition().x(), 5);                // state 2: position keys not read
+    EXPECT_EQ(f->Edit1->text().toStdString(), p.Dir());          // the stored path is not read back
+    p.Stop(f);
+    QSettings ini(QString::fromStdString(p.Ini()), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("vansel/path").toString().toStdString(), p.Dir());
+}
+
+TEST(MainWindow, FirstArgumentLoadsThatEntryOfTheSortedList) {
+    Program p;
+    auto f = p.Start("0");
+    EXPECT_EQ(f->ComboBox1->currentText().toStdString(), "a.qmo");
+    EXPECT_EQ(f->CurrentModelPath(), p.Dir() + "a.qmo");
+    TfrmMeshView& v = *f->View();
+    EXPECT_TRUE(v.ModelReady());
+    EXPECT_TRUE(v.RotateX1->isChecked());
+    EXPECT_TRUE(v.RotateY1->isChecked());
+    EXPECT_FALSE(v.RotateZ1->isChecked());
+    EXPECT_TRUE(v.Timer1().Enabled());
+    EXPECT_EQ(v.Store().face.Count(), 12);
+    EXPECT_EQ(v.Store().face[2].material, 22001);
+    p.Stop(f);
+}
+
+TEST(MainWindow, BadFirstArgumentsShowWhyOrLoadNothing) {
+    Program p;
+    auto f = p.Start("abc");
+    EXPECT_EQ(p.boxes.errors, std::vector<std::string> {"'abc' is not a valid integer value."});
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->ComboBox1->currentIndex(), -1);
+    EXPECT_FALSE(f->View()->ModelReady());
+    p.Stop(f);
+    for (const char* arg : {"4", "-1"}) {
+        p.boxes.errors.clear();
+        f = p.Start(arg);
+        EXPECT_TRUE(p.boxes.errors.empty()) << arg;
+        EXPECT_EQ(f->ComboBox1->currentIndex(), -1) << arg;
+        EXPECT_FALSE(f->View()->ModelReady()) << arg;
+        p.Stop(f);
+    }
+}
+
+TEST(MainWindow, ListingIsCaseBlindAndLoadingReachesTheFileWhateverItsCase) {
+    Program p;
+    auto f = p.Start();
+    Pick(*f, 3);  // ship.qmo, stored as SHIP.QMO
+    EXPECT_TRUE(f->View()->ModelReady());
+    EXPECT_EQ(f->CurrentModelPath(), p.Dir() + "ship.qmo");
+    f->View()->ClearMesh();
+    Pick(*f, 2);  // dir.qmo: a directory is listed but not loaded
+    EXPECT_FALSE(f->View()->ModelReady());
+    EXPECT_TRUE(p.boxes.errors.empty());
+    p.Stop(f);
+}
+
+TEST(MainWindow, EnterListsThePathExactlyAsTyped) {
+    Program p;
+    WriteFile(p.dir.File("game1.qmo"), WriteModel({}));
+    auto f = p.Start("1");
+    ASSERT_TRUE(f->View()->ModelReady());
+    TypePath(*f, p.dir.Path() + "/game");  // no trailing separator
+    EXPECT_EQ(Items(f->ComboBox1), std::vector<std::string> {"game1.qmo"});
+    EXPECT_EQ(f->View()->MaterialDir, p.dir.Path() + "/gamemat/");
+    EXPECT_TRUE(f->View()->ModelReady());  // the model shown stays
+    EXPECT_EQ(f->Edit1->text().toStdString(), p.dir.Path() + "/game");  // Enter did not reach the field
+    TypePath(*f, p.Dir());
+    EXPECT_EQ(f->ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(f->ComboBox1->count(), 5);
+    TypePath(*f, p.dir.Path() + "/missing/");
+    EXPECT_EQ(f->ComboBox1->count(), 0);
+    EXPECT_TRUE(p.boxes.errors.empty());
+    p.Stop(f);
+}
+
+TEST(MainWindow, StartingMaterialTextThatIsNoNumberLoadsWithZero) {
+    Program p;
+    auto f = p.Start();
+    f->Edit2->setText("letters");
+    Pick(*f, 0);
+    EXPECT_EQ(f->View()->Store().face[2].material, 1);
+    f->Edit2->setText("");
+    Pick(*f, 1);
+    EXPECT_EQ(f->View()->Store().face[0].material, 0);
+    p.Stop(f);
+}
+
+TEST(MainWindow, ArrowKeysInTheClosedListLoadEachModelInTurn) {
+    Program p;
+    auto f = p.Start("0");
+    f->ComboBox1->setFocus();
+    QTest::keyClick(f->ComboBox1, Qt::Key_Down);
+    EXPECT_EQ(f->CurrentModelPath(), p.Dir() + "b.qmo");
+    QTest::keyClick(f->ComboBox1, Qt::Key_Down);  // dir.qmo: nothing loads
+    QTest::keyClick(f->ComboBox1, Qt::Key_Down);
+    EXPECT_EQ(f->CurrentModelPath(), p.Dir() + "ship.qmo");
+    p.Stop(f);
+}
+
+TEST(MainWindow, TheLogHoldsTheWholeRun) {
+    Program p;
+    auto f = p.Start("0");
+    p.Stop(f);
+    const auto lines = testutil::SplitCrLf(testutil::ReadText(p.driveC.File("meshview.txt")));
+    ASSERT_GT(lines.size(), 20u);
+    EXPECT_EQ(lines[0].rfind("File opened: ", 0), 0u);
+    EXPECT_EQ(lines[2], "MV_VERSION: 238");
+    EXPECT_EQ(lines[3], "Init OpenGL...");
+    const auto at = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) - lines.begin(); };
+    EXPECT_LT(at("Mesh cleared."), at("Loading mesh " + p.Dir() + "a.qmo..."));
+    EXPECT_LT(at("Loading mesh " + p.Dir() + "a.qmo..."), at("done - VERT: 8, VTNM: 6, FVRT: 36, FACE: 12"));
+    EXPECT_EQ(lines[lines.size() - 2].rfind("File closed: ", 0), 0u);
+    EXPECT_EQ(lines.back(), std::string(56, '*'));
+    // A second run appends its block.
+    f = p.Start();
+    p.Stop(f);
+    const auto again = testutil::SplitCrLf(testutil::ReadText(p.driveC.File("meshview.txt")));
+    EXPECT_EQ(again[lines.size()].rfind("File opened: ", 0), 0u);
+}
+
+TEST(MainWindow, ASettingsFileThatCannotBeWrittenStillLetsTheWindowClose) {
+    Program p;
+    ASSERT_EQ(::mkdir(p.Ini().c_str(), 0700), 0);
+    auto f = p.Start();
+    f->close();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(p.boxes.errors, std::vector<std::string> {"Unable to write to " + p.Ini() + "."});
+    f.reset();  // the path cannot be written either: shown, and the program ends all the same
+    EXPECT_EQ(p.boxes.errors.size(), 2u);
+}
+
+TEST(MainWindow, WithoutTheLogTheWindowOpensAndHandlersSayWhy) {
+    Program p;
+    ASSERT_EQ(::mkdir(p.driveC.File("meshview.txt").c_str(), 0700), 0);
+    auto f = p.Start("0");
+    EXPECT_EQ(p.boxes.errors, std::vector<std::string> {"File access denied."});
+    EXPECT_EQ(f->View(), nullptr);
+    TypePath(*f, p.Dir());
+    EXPECT_EQ(f->ComboBox1->count(), 4);
+    Pick(*f, 0);
+    f->Button1->click();
+    f->Button2->click();
+    ASSERT_EQ(p.boxes.errors.size(), 4u);
+    EXPECT_EQ(p.boxes.errors[1], "The model view is not available: File access denied.");
+    p.Stop(f);
+}
