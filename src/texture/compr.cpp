@@ -57,26 +57,62 @@ inline void CopyMatchExact(uint8_t* op, size_t distance, size_t length) {
     for (size_t k = 0; k < length; ++k) op[k] = src[k];
 }
 
-// Wide copy of up to 18 bytes; writes up to 32 bytes from op. Needs OutRoom >= 32.
+inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// Multiplying d bytes by these lays copies of them side by side across 64 bits.
+constexpr uint64_t kRepeat[8] = {0, 0x0101010101010101ull, 0x0001000100010001ull, 0x0001000001000001ull,
+                                 0x0000000100000001ull, 0x0000010000000001ull, 0x0001000000000001ull,
+                                 0x0100000000000001ull};
+
+// Wide copy of up to 18 bytes for distances of 8 and more; writes up to 32 bytes from
+// op. Needs OutRoom >= 32. From 18 on, loads never read bytes this token stores.
 inline void CopyMatchWide(uint8_t* op, size_t distance) {
     const uint8_t* src = op - distance;
-    if (distance >= 16) {
-        Copy16(op, src);
-        Copy16(op + 16, src + 16);
+    if (distance >= 18) {
+        uint8_t a[16], b[16];
+        std::memcpy(a, src, 16);
+        std::memcpy(b, src + 16, 16);
+        std::memcpy(op, a, 16);
+        std::memcpy(op + 16, b, 16);
     } else if (distance >= 8) {
+        // 8-byte blocks never overlap themselves at these distances.
         Copy8(op, src);
         Copy8(op + 8, src + 8);
         Copy8(op + 16, src + 16);
-    } else {
-        // Repeat the short pattern for 8 bytes, then copy 8-byte blocks from a whole
-        // number of periods back that is at least 8, so no block overlaps itself.
-        static constexpr uint8_t kStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-        for (int k = 0; k < 8; ++k) op[k] = src[k];
-        const size_t step = kStep[distance];
-        Copy8(op + 8, op + 8 - step);
-        Copy8(op + 16, op + 16 - step);
     }
 }
+
+// x % d for d < 8 and x < 19, without a division.
+struct ModTable {
+    uint8_t v[8][19];
+    constexpr ModTable() : v {} {
+        for (int d = 1; d < 8; ++d)
+            for (int x = 0; x < 19; ++x) v[d][x] = static_cast<uint8_t>(x % d);
+    }
+};
+constexpr ModTable kMod;
+
+// Rotates d (< 8) pattern bytes to start at `phase`.
+inline uint64_t RotatePattern(uint64_t pattern, size_t d, size_t phase) {
+    if (phase == 0) return pattern;
+    const uint64_t mask = (uint64_t {1} << (8 * d)) - 1;
+    return ((pattern >> (8 * phase)) | (pattern << (8 * (d - phase)))) & mask;
+}
+
+// 24 bytes of a d-periodic pattern (d < 8) as three words, first byte first.
+struct PatternWords {
+    uint64_t w[3];
+    void Build(uint64_t pattern, size_t d) {
+        w[0] = pattern * kRepeat[d];
+        w[1] = RotatePattern(pattern, d, kMod.v[d][8]) * kRepeat[d];
+        w[2] = RotatePattern(pattern, d, kMod.v[d][16]) * kRepeat[d];
+    }
+    void Store(uint8_t* op) const {  // needs OutRoom >= 32
+        Store64(op, w[0]);
+        Store64(op + 8, w[1]);
+        Store64(op + 16, w[2]);
+    }
+};
 
 // One token, every byte checked. Returns false when the chunk ends inside it.
 inline bool DecodeTokenExact(LzState& s, uint32_t control) {
@@ -108,6 +144,92 @@ inline bool DecodeTokenExact(LzState& s, uint32_t control) {
 
 }  // namespace
 
+namespace {
+
+// The last short-distance reference, so the next one of the same distance can take
+// its pattern from a register instead of reading back bytes just stored.
+struct PatternState {
+    uint64_t pattern = 0;
+    size_t distance = 0, length = 0;
+    const uint8_t* end = nullptr;
+    PatternWords words {};
+};
+
+// 16 tokens under one control word, with input and output room for all of them
+// checked by the caller (kGroupInputRoom, kGroupOutputRoom). ip and op live in
+// registers here: stores through a byte pointer could otherwise alias the state.
+// Returns the control bits left (non-zero when a long run used up the room).
+inline int FastGroup(LzState& s, uint32_t& control, PatternState& ps) {
+    const uint8_t* ip = s.ip;
+    uint8_t* op = s.op;
+    const uint8_t* const block = s.block;
+    control = static_cast<uint32_t>(ip[0]) << 8 | ip[1];
+    ip += 2;
+    int bits = 16;
+    while (bits > 0) {
+        if (!(control & 0x8000)) {
+            // A run of literals, found from the control word.
+            const int lits = control == 0 ? bits : std::min(bits, __builtin_clz(control) - 16);
+            Copy16(op, ip);
+            op += lits;
+            ip += lits;
+            control = (control << lits) & 0xFFFF;
+            bits -= lits;
+            continue;
+        }
+        const size_t distance = static_cast<size_t>(ip[0]) << 4 | ip[1] >> 4;
+        if (distance != 0) {
+            if (distance > static_cast<size_t>(op - block)) {
+                s.op = op;
+                s.RequireDistance(distance);
+            }
+            const size_t length = (ip[1] & 0x0F) + 3u;
+            if (distance >= 8) {
+                CopyMatchWide(op, distance);
+            } else {
+                if (op == ps.end && distance == ps.distance && distance <= ps.length) {
+                    const size_t phase = kMod.v[distance][ps.length];
+                    if (phase != 0) {
+                        ps.pattern = RotatePattern(ps.pattern, distance, phase);
+                        ps.words.Build(ps.pattern, distance);
+                    }
+                } else {
+                    uint64_t pattern = 0;
+                    const uint8_t* src = op - distance;
+                    for (size_t k = 0; k < distance; ++k) pattern |= uint64_t {src[k]} << (8 * k);
+                    ps.pattern = pattern;
+                    ps.words.Build(pattern, distance);
+                }
+                ps.words.Store(op);
+                ps.distance = distance;
+                ps.length = length;
+                ps.end = op + length;
+            }
+            op += length;
+            ip += 2;
+        } else {
+            const size_t count = (static_cast<size_t>(ip[1]) << 8 | ip[2]) + 16;
+            s.op = op;
+            s.RequireRoom(count);
+            std::memset(op, ip[3], count);
+            op += count;
+            ip += 4;
+            if (static_cast<size_t>(s.outEnd - op) < kGroupOutputRoom) {
+                control = (control << 1) & 0xFFFF;
+                --bits;
+                break;  // the run used the room up: the rest of the group goes token by token
+            }
+        }
+        control = (control << 1) & 0xFFFF;
+        --bits;
+    }
+    s.ip = ip;
+    s.op = op;
+    return bits;
+}
+
+}  // namespace
+
 uint16_t LzDecodeChunk(const uint8_t* chunk, uint16_t n, uint8_t* block, size_t pos, size_t limit) {
     if (n == 0 || pos > limit) return 0;
     LzState s {chunk, chunk + n, block, block + pos, block + pos, nullptr, block + limit};
@@ -123,42 +245,12 @@ uint16_t LzDecodeChunk(const uint8_t* chunk, uint16_t n, uint8_t* block, size_t 
     uint32_t control = static_cast<uint32_t>(chunk[1]) << 8 | chunk[2];
     int bits = 16;
     s.ip = chunk + 3;
+    PatternState ps;
 
     while (s.ip < s.inEnd) {
         if (bits == 0) {
             if (s.InLeft() >= kGroupInputRoom && s.OutRoom() >= kGroupOutputRoom) {
-                // Fast group: 16 tokens with room for all of them checked once.
-                control = static_cast<uint32_t>(s.ip[0]) << 8 | s.ip[1];
-                s.ip += 2;
-                bits = 16;
-                while (bits > 0) {
-                    if (!(control & 0x8000)) {
-                        // A run of literals, found from the control word.
-                        const int lits = control == 0 ? bits : std::min(bits, __builtin_clz(control) - 16);
-                        Copy16(s.op, s.ip);
-                        s.op += lits;
-                        s.ip += lits;
-                        control = (control << lits) & 0xFFFF;
-                        bits -= lits;
-                        continue;
-                    }
-                    const size_t distance = static_cast<size_t>(s.ip[0]) << 4 | s.ip[1] >> 4;
-                    if (distance != 0) {
-                        s.RequireDistance(distance);
-                        CopyMatchWide(s.op, distance);
-                        s.op += (s.ip[1] & 0x0F) + 3u;
-                        s.ip += 2;
-                    } else {
-                        const size_t count = (static_cast<size_t>(s.ip[1]) << 8 | s.ip[2]) + 16;
-                        s.RequireRoom(count);
-                        std::memset(s.op, s.ip[3], count);
-                        s.op += count;
-                        s.ip += 4;
-                    }
-                    control = (control << 1) & 0xFFFF;
-                    --bits;
-                    if (s.OutRoom() < kGroupOutputRoom) break;  // a long run used the room up
-                }
+                bits = FastGroup(s, control, ps);
                 continue;
             }
             if (s.InLeft() < 2) break;
