@@ -8,5 +8,6 @@ gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROP
 
 # The placement logic with a fake window needs no display.
 target_sources(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/PlacementTest.cpp
-                                  ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/PaletteTest.cpp)
+                                  ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/PaletteTest.cpp
+                                  ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/ColorTest.cpp)
 target_link_libraries(unit_tests PRIVATE qmo_gui)

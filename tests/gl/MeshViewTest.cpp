@@ -174,7 +174,7 @@ TEST(MeshView, AFrameWithoutModelClearsSwapsAndCountsOnly) {
     EXPECT_EQ(v->FrameCount(), before + 1);
     EXPECT_EQ(v->title().toStdString(), "Model Viewer");
     unsigned char px[4] = {9, 9, 9, 9};
-    glReadBuffer(GL_FRONT);
+    glReadBuffer(GL_BACK);  // Mesa keeps the frame just swapped in the back buffer
     glReadPixels(110, 110, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
     EXPECT_EQ(px[0] + px[1] + px[2], 0);
 }
