@@ -46,3 +46,41 @@ TEST(Qmotool, InfoReportsTheErrorAfterTheLinesWritten) {
     EXPECT_EQ(Qmotool("--help", d).status, 0);
     EXPECT_EQ(Qmotool("info", d).status, 2);
 }
+
+#include <QImage>
+
+TEST(Qmotool, TextureWritesEveryKindAsPng) {
+    TempDir d;
+    const Bytes img = GradientImage(16, 8, true);
+    for (const auto& [name, block] : std::vector<std::pair<std::string, Bytes>> {
+             {"lz", LzChunkedBlock(img, 100)}, {"zlib", ZlibBlock(img)}, {"stored", StoredWholeBlock(img)}}) {
+        WriteFile(d.File(name + ".gct"), GctFile(16, 8, block));
+        const ToolRun r = Qmotool("texture " + d.File(name + ".gct") + " " + d.File(name + ".png"), d);
+        EXPECT_EQ(r.status, 0) << name << r.err;
+        QImage png(QString::fromStdString(d.File(name + ".png")));
+        ASSERT_EQ(png.width(), 16) << name;
+        ASSERT_EQ(png.height(), 8) << name;
+        const QRgb p = png.pixel(5, 3);
+        const uint8_t* want = &img[(3 * 16 + 5) * 3];
+        EXPECT_EQ(qRed(p), want[0]) << name;
+        EXPECT_EQ(qGreen(p), want[1]) << name;
+        EXPECT_EQ(qBlue(p), want[2]) << name;
+    }
+}
+
+TEST(Qmotool, TextureReportsAWrongMagicAndGoesOnButFailsOnErrors) {
+    TempDir d;
+    WriteFile(d.File("m.gct"), GctFile(4, 4, StoredWholeBlock(SolidImage(4, 4, 9, 9, 9)), "CRGX____"));
+    ToolRun r = Qmotool("texture " + d.File("m.gct") + " " + d.File("m.png"), d);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "LoadCompressedTextures (" + d.File("m.gct") + "): Invalid format: CRGX____\n");
+    Bytes bad = GctFile(4, 4, StoredWholeBlock(SolidImage(4, 4, 9, 9, 9)));
+    bad[17] = 0x50;
+    bad[18] = 0x4B;
+    WriteFile(d.File("k.gct"), bad);
+    r = Qmotool("texture " + d.File("k.gct") + " " + d.File("k.png"), d);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "_BlockRead: Unknown format (504B)\n");
+    WriteFile(d.File("big.gct"), GctFile(512, 256, StoredWholeBlock({1, 2, 3})));
+    EXPECT_EQ(Qmotool("texture " + d.File("big.gct") + " " + d.File("big.png"), d).status, 1);
+}
