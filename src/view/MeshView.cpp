@@ -169,7 +169,9 @@ void TfrmMeshView::DrawMesh() {
         if (!s.FaceDrawable(i)) continue;  // an index outside the filled tables is never followed
         const FaceRecord& f = s.face[i];
         if (textures_.multiTexture) textures_.BindMaterial(f.material, *this);
-        glBegin(GL_POLYGON);
+        // A three-corner polygon is drawn as a triangle: the same picture, but GL can
+        // merge consecutive triangles into one draw, which a polygon each cannot.
+        glBegin(f.fvrtCount == 3 ? GL_TRIANGLES : GL_POLYGON);
         const Vec3& n = s.vtnm[f.normalIndex];
         glNormal3f(n.x, n.y, n.z);
         for (int32_t k = f.fvrtCount - 1; k >= 0; --k) {
