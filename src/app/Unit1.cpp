@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <clocale>
 
 namespace qmo {
@@ -35,7 +36,11 @@ TForm1::TForm1(std::string firstArgument) : firstArgument_(std::move(firstArgume
     setObjectName("Form1");
     setWindowTitle("QMO View 1.0.2");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont font("MS Sans Serif");
+    // "MS Sans Serif" 8 pt, else the closest narrow sans: the controls' pixel places
+    // were laid out for its metrics.
+    QFont font;
+    font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans",
+                      "DejaVu Sans Condensed"});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
@@ -78,7 +83,7 @@ void TForm1::BuildControls() {
     Button1 = new QPushButton("Save Data (c:\\*.wcp)", this);
     place(Button1, "Button1", 232, 32, 121, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
-    Label3 = new QLabel("Models and textures of the game, on Linux", this);
+    Label3 = new QLabel("qmoview for Linux", this);
     place(Label3, "Label3", 240, 252, 213, 13);
     Button2 = new QPushButton("Get data from c:\\*.wcp", this);
     place(Button2, "Button2", 232, 64, 121, 25);
@@ -89,6 +94,8 @@ void TForm1::BuildControls() {
     place(Edit2, "Edit2", 304, 104, 57, 21);
     Button3 = new QPushButton("Save as QMO", this);
     place(Button3, "Button3", 232, 144, 121, 25);
+    // Labels size themselves to their text, from their given top-left corner.
+    for (QLabel* l : {Label1, Label2, Label3, Label4}) l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
     QWidget* order[] = {Edit1, Load, ListBox1, ComboBox1, Button1, Button2, Edit2, Button3};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
