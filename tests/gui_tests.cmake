@@ -11,3 +11,5 @@ target_sources(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/PlacementT
                                   ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/PaletteTest.cpp
                                   ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/ColorTest.cpp)
 target_link_libraries(unit_tests PRIVATE qmo_gui)
+target_compile_definitions(gui_tests PRIVATE QMOVIEW_PATH="$<TARGET_FILE:qmoview>")
+add_dependencies(gui_tests qmoview)
