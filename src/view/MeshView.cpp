@@ -25,7 +25,7 @@ namespace qmo {
 TfrmMeshView::TfrmMeshView(QWindow* owner) : store_(std::make_unique<MeshStore>()) {
     setObjectName("frmMeshView");
     setTitle("Model Viewer");
-    setFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    setFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no border icons
     if (owner) setTransientParent(owner);
     setCursor(Qt::CrossCursor);
     setGeometry(539, 98, 238, 227);

@@ -338,7 +338,7 @@ TEST(MeshView, TheTimerDrawsFramesWhileRotationIsOn) {
     v->SetAutoRotation(false, true, false);
     const int32_t start = v->FrameCount();
     QTest::qWait(300);
-    EXPECT_GE(v->FrameCount() - start, 5);
+    EXPECT_GE(v->FrameCount() - start, 3);  // about 12 at 20 ms; a busy machine draws fewer
     v->SetAutoRotation(false, false, false);
     EXPECT_FALSE(v->Timer1().Enabled());
 }

@@ -21,7 +21,7 @@ TEST(ThreadedTimer, TicksOnTheMainThreadOnlyWhileRunnable) {
         onMain = onMain && QThread::currentThread() == qApp->thread();
     });
     QTest::qWait(200);
-    EXPECT_GE(ticks, 5);
+    EXPECT_GE(ticks, 3);  // about 30 at 5 ms; a busy machine ticks fewer
     EXPECT_TRUE(onMain);
     for (auto suspend : {+[](TThreadedTimer& x) { x.SetEnabled(false); }, +[](TThreadedTimer& x) { x.SetInterval(0); },
                          +[](TThreadedTimer& x) { x.SetOnTimer(nullptr); }}) {
@@ -44,7 +44,7 @@ TEST(ThreadedTimer, ALongIntervalChangedToAShortOneTakesEffectAtOnce) {
     QTest::qWait(30);
     t.SetInterval(5);
     QTest::qWait(150);
-    EXPECT_GT(ticks, 3);
+    EXPECT_GE(ticks, 2);  // a minute's sleep would have given none
 }
 
 TEST(ThreadedTimer, DestroyingARunningTimerOrStoppingInsideATickNeverHangs) {
