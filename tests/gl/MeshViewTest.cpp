@@ -362,3 +362,13 @@ TEST(MeshView, FrameRateGivesRoundedIntervalsWithinSixteenBits) {
         EXPECT_EQ(v->Timer1().Interval(), c.interval) << c.fps;
     }
 }
+
+TEST(MeshView, TheRightMouseButtonOpensThePopupMenu) {
+    auto v = ShownView();
+    QTest::mouseClick(v.get(), Qt::RightButton, Qt::NoModifier, QPoint(50, 50));
+    QTest::qWait(20);
+    EXPECT_TRUE(v->PopupMenu1()->isVisible());
+    v->PopupMenu1()->hide();
+    QTest::mouseClick(v.get(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_FALSE(v->PopupMenu1()->isVisible());
+}
