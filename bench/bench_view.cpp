@@ -11,7 +11,10 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
+#include <vector>
 #include <cstdio>
 
 using namespace qmo;
@@ -20,31 +23,58 @@ namespace {
 
 TfrmMeshView* g_view = nullptr;
 
+// A closed-looking surface as game models are: a 33 x 33 grid bent into a dome,
+// 2048 triangles plus one to fill FACE to its 2049 slots.
 void FillFullModel(MeshStore& s) {
     s.ResetAll();
     s.AddVtnm({0, 0, 1});
-    for (int i = 0; i < 2049; ++i) {
-        const float a = float(i) * 0.0031f, r = 0.2f + 0.7f * float(i % 97) / 97.0f;
-        const int32_t v = s.vert.Count();
-        if (v + 3 > 2049) {
-            // VERT is full: further faces share the vertices already there.
-            const int32_t f = s.fvrt.Count();
-            for (int k = 0; k < 3; ++k) s.AddFvrt({(i * 7 + k * 13) % 2049, 0, 0, 0});
-            s.AddFace({0, 0, 0, f, 3, 0, kFaceStamp});
-            continue;
+    constexpr int kN = 33;
+    for (int y = 0; y < kN; ++y)
+        for (int x = 0; x < kN; ++x) {
+            const float u = -1 + 2 * float(x) / (kN - 1), v = -1 + 2 * float(y) / (kN - 1);
+            s.AddVert({u, v, 0.5f * std::cos(u) * std::cos(v)});
         }
-        s.AddVert({r * std::cos(a), r * std::sin(a), 0.1f * std::sin(3 * a)});
-        s.AddVert({r * std::cos(a + 0.05f), r * std::sin(a + 0.05f), 0});
-        s.AddVert({0.9f * r * std::cos(a), 0.9f * r * std::sin(a), 0.05f});
+    auto tri = [&](int a, int b, int c) {
         const int32_t f = s.fvrt.Count();
-        for (int k = 0; k < 3; ++k) s.AddFvrt({v + k, 0, 0, 0});
+        for (int k : {a, b, c}) s.AddFvrt({k, 0, 0, 0});
         s.AddFace({0, 0, 0, f, 3, 0, kFaceStamp});
-    }
+    };
+    for (int y = 0; y + 1 < kN; ++y)
+        for (int x = 0; x + 1 < kN; ++x) {
+            const int i = y * kN + x;
+            tri(i, i + kN, i + 1);
+            tri(i + 1, i + kN, i + kN + 1);
+        }
+    tri(0, kN, 1);
 }
 
 void BM_Frame(benchmark::State& st, bool wireframe) {
     if (g_view->Wireframe1->isChecked() != wireframe) g_view->Wireframe1Click();
     for (auto _ : st) g_view->Paint();
+}
+
+// For comparison: the same outlines as one vertex-array draw, the least any
+// immediate-mode frame could cost on this renderer.
+void BM_LinesOneDraw(benchmark::State& st) {
+    const MeshStore& s = g_view->Store();
+    std::vector<float> xyz;
+    for (int32_t i = 0; i < s.face.Count(); ++i) {
+        const FaceRecord& f = s.face[i];
+        for (int32_t k = 0; k < f.fvrtCount; ++k)
+            for (int32_t e : {k, (k + 1) % f.fvrtCount}) {
+                const Vec3& p = s.vert[s.fvrt[f.firstFvrt + e].vertexIndex];
+                xyz.insert(xyz.end(), {p.x, p.y, p.z});
+            }
+    }
+    for (auto _ : st) {
+        GlMakeCurrent();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, xyz.data());
+        glDrawArrays(GL_LINES, 0, GLsizei(xyz.size() / 3));
+        glDisableClientState(GL_VERTEX_ARRAY);
+        GlSwapBuffers();
+    }
 }
 
 double CpuSeconds() {
@@ -74,6 +104,7 @@ int main(int argc, char** argv) {
     view.SetAutoRotation(false, false, false);
     benchmark::RegisterBenchmark("frame/wireframe_2049_faces", BM_Frame, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("frame/solid_2049_faces", BM_Frame, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("reference/outlines_as_one_draw", BM_LinesOneDraw)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
 
     // The animation as the program runs it: the threaded timer at 20 ms, wireframe on.
