@@ -113,8 +113,8 @@ void TForm1::FormCreate() {
         throw;
     }
     Edit1->setText(QString::fromLocal8Bit(programDir_.c_str()));             // 6
-    view_ = std::make_unique<TfrmMeshView>(nullptr);                         // 7
-    if (QWindow* handle = (create(), windowHandle())) view_->setTransientParent(handle);
+    create();  // the native window first, so the view can be transient for it
+    view_ = std::make_unique<TfrmMeshView>(windowHandle());                  // 7
     LoadMeshViewPlacement(*settings_, *view_);                               // 8
     view_->show();                                                           // 9
     view_->MaterialDir = Edit1->text().toStdString() + "mat/";               // 10
