@@ -8,10 +8,16 @@
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> secondsPerIteration;
+    std::map<std::string, double> secondsPerIteration;  // all benchmarks here report in ns
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) secondsPerIteration[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+        // With repetitions, the median stands for the benchmark.
+        for (const Run& r : runs) {
+            const bool plain = r.run_type == Run::RT_Iteration;
+            if (!(plain || r.aggregate_name == "median") || r.iterations <= 0) continue;
+            if (plain && secondsPerIteration.count(r.run_name.function_name + "/median")) continue;
+            secondsPerIteration[r.run_name.function_name] = r.GetAdjustedRealTime();  // per iteration, in the run's unit
+            if (!plain) secondsPerIteration[r.run_name.function_name + "/median"] = 1;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     double Ratio(const std::string& slow, const std::string& fast) const {
