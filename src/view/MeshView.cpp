@@ -34,7 +34,13 @@ TfrmMeshView::TfrmMeshView(QWindow* owner) : store_(std::make_unique<MeshStore>(
     timer_.SetThreadPriority(tpHigher);
     timer_.SetOnTimer([this] { Guarded([this] { Timer1Timer(); }); });
     timer_.SetEnabled(true);
-    FormCreate();
+    try {
+        FormCreate();
+    } catch (...) {
+        timer_.Stop();
+        GlReleaseContext(this);  // no handle may outlive a window that was never made
+        throw;
+    }
 }
 
 TfrmMeshView::~TfrmMeshView() {
