@@ -308,3 +308,43 @@ TEST(TextureSet, ThreeKindsOfTextureShowOnScreenAfterWireframeIsSwitchedOff) {
     EXPECT_LT(c[0] + c[1], 40);
     EXPECT_TRUE(sc.boxes.errors.empty());
 }
+
+TEST(TextureSet, LimitsOfTheSetAreKept) {
+    // 33 materials: 32 slots, nothing past them.
+    std::vector<MaterialNumber> many;
+    for (int m = 0; m < 33; ++m) many.push_back(22000 + m);
+    TexturedScene sc(many);
+    sc.Gct(22000, SolidGct(9, 9, 9, 0));
+    sc.Solid();
+    EXPECT_EQ(sc.view->Textures().slotCount, 32);
+    EXPECT_EQ(sc.view->Textures().FindTextureSlot(22032), -1);
+    EXPECT_TRUE(sc.boxes.errors.empty());
+
+    // An image larger than a slot is not uploaded and binds no texture.
+    sc.Gct(23000, GctFile(512, 256, StoredWholeBlock(SolidImage(8, 8, 1, 2, 3))));
+    sc.Load({23000, 23001});
+    sc.view->Paint();
+    const TextureSet& t = sc.view->Textures();
+    EXPECT_EQ((*t.textureSlots)[0].textureName, 0u);
+    EXPECT_EQ(Count(sc.Log(), sc.game.Path() + "/mat/00023000.gct: an image of 512 x 256 pixels does not fit a texture slot; skipped"), 1u);
+}
+
+TEST(TextureSet, RebuildsBindTheirOwnTexturesAndFreeTheOldOnes) {
+    TexturedScene sc({22001, 22002});
+    for (MaterialNumber m : {22001, 22002, 22003, 22004}) sc.Gct(m, SolidGct(uint8_t(m), 0, 0, 0));
+    sc.Solid();
+    EXPECT_EQ(sc.view->Textures().boundMaterial, 22001);  // faces are drawn last to first
+    // The last face drawn first has the material bound before the rebuild, but the
+    // texture left bound by the upload loop is another one: it must be bound anew.
+    sc.Load({22003, 22001, 22004, 22001});
+    sc.view->Paint();
+    EXPECT_EQ(Count(sc.Log(), "22001, 22001"), 1u);
+
+    // Taking the bitmap source deletes the set's texture objects.
+    const auto names = sc.view->Textures().textureNames;
+    WriteBmp(sc.game, "mat/00000005.bmp", 2, 2, [](int, int) -> uint32_t { return 0xFF0000; });
+    sc.Load({5});
+    GlMakeCurrent();
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(glIsTexture(names[static_cast<size_t>(i)])) << i;
+    EXPECT_EQ(sc.view->Textures().slotCount, 0);
+}
