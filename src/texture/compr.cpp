@@ -159,9 +159,10 @@ struct PatternState {
 // checked by the caller (kGroupInputRoom, kGroupOutputRoom). ip and op live in
 // registers here: stores through a byte pointer could otherwise alias the state.
 // Returns the control bits left (non-zero when a long run used up the room).
-inline int FastGroup(LzState& s, uint32_t& control, PatternState& ps) {
+inline int FastGroup(LzState& s, uint32_t& control, PatternState& state) {
     const uint8_t* ip = s.ip;
     uint8_t* op = s.op;
+    PatternState ps = state;  // a local copy stays in registers too
     const uint8_t* const block = s.block;
     control = static_cast<uint32_t>(ip[0]) << 8 | ip[1];
     ip += 2;
@@ -225,6 +226,7 @@ inline int FastGroup(LzState& s, uint32_t& control, PatternState& ps) {
     }
     s.ip = ip;
     s.op = op;
+    state = ps;
     return bits;
 }
 
