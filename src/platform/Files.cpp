@@ -87,8 +87,9 @@ size_t UntypedFile::ReadCounted(void* dest, size_t n) {
     size_t done = 0;
     while (done < n) {
         if (bufPos_ == bufLen_) {
-            // Large reads skip the buffer.
+            // Large reads skip the buffer, which is then empty at the new position.
             if (n - done >= buf_.size()) {
+                bufPos_ = bufLen_ = 0;
                 const ssize_t r = ::read(fd_, out + done, n - done);
                 if (r < 0) {
                     if (errno == EINTR) continue;

@@ -100,6 +100,20 @@ TEST(UntypedFile, ExactAndCountedReadsSeekAndWrite) {
     r.Seek(0);
     EXPECT_EQ(r.ReadCounted(big.data(), big.size()), 100000u);
     r.Close();
+
+    // A seek after a read larger than the buffer lands on the file's own bytes.
+    w.Create(d.File("g.bin"));
+    for (int i = 0; i < 30000; ++i) w.Write(text, 10);
+    w.Close();
+    r.OpenRead(d.File("g.bin"));
+    std::vector<char> huge(300000);
+    r.Read(huge.data(), 1);      // fills the read-ahead
+    r.Read(huge.data(), 65535);  // uses it up
+    r.Read(huge.data(), 70003);  // past the buffer, straight into the caller's memory
+    r.Seek(1 + 65535 + 70003 - 5);
+    r.Read(buf, 3);
+    EXPECT_EQ(std::string(buf, 3), "456");
+    r.Close();
 }
 
 TEST(UntypedFile, OpenFailuresRaiseTheirIoErrors) {
