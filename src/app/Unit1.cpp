@@ -191,6 +191,10 @@ void TForm1::FormClose() {
 
 void TForm1::FormDestroy() {
     if (!settings_) return;
+    if (settingsRefused_) {  // already shown at closing: the same file refuses this write too
+        settings_.reset();
+        return;
+    }
     settings_->WriteString("vansel", "path", Edit1->text().toLocal8Bit().toStdString());
     settings_.reset();
 }
@@ -198,7 +202,7 @@ void TForm1::FormDestroy() {
 void TForm1::closeEvent(QCloseEvent* e) {
     // A settings file that cannot be written is shown once; the window closes anyway,
     // so a read-only program directory never keeps the user from quitting.
-    Guarded([this] { FormClose(); });
+    if (!Guarded([this] { FormClose(); })) settingsRefused_ = true;
     e->accept();
 }
 

@@ -71,6 +71,7 @@ private:
     std::string currentModelPath_;
     std::string creationError_;
     std::string firstArgument_;
+    bool settingsRefused_ = false;  // the settings file refused a write at closing
 };
 
 }  // namespace qmo

@@ -248,8 +248,8 @@ TEST(MainWindow, ASettingsFileThatCannotBeWrittenStillLetsTheWindowClose) {
     f->close();
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(p.boxes.errors, std::vector<std::string> {"Unable to write to " + p.Ini() + "."});
-    f.reset();  // the path cannot be written either: shown, and the program ends all the same
-    EXPECT_EQ(p.boxes.errors.size(), 2u);
+    f.reset();  // the path is not tried again: one box for one cause
+    EXPECT_EQ(p.boxes.errors.size(), 1u);
 }
 
 TEST(MainWindow, WithoutTheLogTheWindowOpensAndHandlersSayWhy) {
