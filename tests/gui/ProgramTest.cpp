@@ -34,10 +34,12 @@ TEST(Program, ACopyAloneInAnotherDirectoryStartsAndKeepsRunning) {
         ::execl(d.File("qmoview").c_str(), "qmoview", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    ::sleep(2);
+    // Start-up has reached the log once the file exists (a first run may build font caches).
+    for (int i = 0; i < 200 && !std::filesystem::exists(driveC.File("meshview.txt")); ++i) ::usleep(50000);
+    ::usleep(500000);
     int status = 0;
     EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the copy exited early";
     ::kill(pid, SIGTERM);
     ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(std::filesystem::exists(driveC.File("meshview.txt")));  // start-up reached the log
+    EXPECT_TRUE(std::filesystem::exists(driveC.File("meshview.txt")));
 }
