@@ -336,9 +336,8 @@ TEST(MeshView, TheTimerDrawsFramesWhileRotationIsOn) {
     auto v = ShownView();
     v->SetFrameRate(50);
     v->SetAutoRotation(false, true, false);
-    const int32_t start = v->FrameCount();
-    QTest::qWait(300);
-    EXPECT_GE(v->FrameCount() - start, 3);  // about 12 at 20 ms; a busy machine draws fewer
+    const int32_t start = v->FrameCount();  // SetAutoRotation restarted the count
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v->FrameCount() - start >= 5; }, 3000));
     v->SetAutoRotation(false, false, false);
     EXPECT_FALSE(v->Timer1().Enabled());
 }

@@ -20,8 +20,7 @@ TEST(ThreadedTimer, TicksOnTheMainThreadOnlyWhileRunnable) {
         ++ticks;
         onMain = onMain && QThread::currentThread() == qApp->thread();
     });
-    QTest::qWait(200);
-    EXPECT_GE(ticks, 3);  // about 30 at 5 ms; a busy machine ticks fewer
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 2000));
     EXPECT_TRUE(onMain);
     for (auto suspend : {+[](TThreadedTimer& x) { x.SetEnabled(false); }, +[](TThreadedTimer& x) { x.SetInterval(0); },
                          +[](TThreadedTimer& x) { x.SetOnTimer(nullptr); }}) {
@@ -43,8 +42,7 @@ TEST(ThreadedTimer, ALongIntervalChangedToAShortOneTakesEffectAtOnce) {
     t.SetInterval(60000);
     QTest::qWait(30);
     t.SetInterval(5);
-    QTest::qWait(150);
-    EXPECT_GE(ticks, 2);  // a minute's sleep would have given none
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 2000));  // a minute's sleep would give none
 }
 
 TEST(ThreadedTimer, DestroyingARunningTimerOrStoppingInsideATickNeverHangs) {
@@ -62,7 +60,8 @@ TEST(ThreadedTimer, DestroyingARunningTimerOrStoppingInsideATickNeverHangs) {
         ++ticks;
         t->Stop();
     });
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 2000));
+    QTest::qWait(30);
     EXPECT_EQ(ticks, 1);
     t.reset();
 }
