@@ -1,5 +1,6 @@
 #pragma once
 #include "Fixtures.h"
+#include "platform/Exceptions.h"
 #include "platform/LineSink.h"
 
 #include <string>
@@ -39,6 +40,17 @@ struct VectorSink : qmo::LineSink {
 };
 
 std::string ReadText(const std::string& path);
+
+// The message of the system error `f` raises, or "no error".
+template <typename F>
+std::string ErrorOf(F&& f) {
+    try {
+        f();
+    } catch (const qmo::Exception& e) {
+        return e.Message();
+    }
+    return "no error";
+}
 std::vector<std::string> SplitCrLf(const std::string& text);
 
 }  // namespace testutil

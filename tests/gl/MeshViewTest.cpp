@@ -314,12 +314,10 @@ TEST(MeshView, MenuTicksAndTheTimerStayInStep) {
     EXPECT_TRUE(v->Timer1().Enabled());
     glLoadIdentity();
     glScalef(2, 2, 2);
-    const int32_t frames = v->FrameCount();
     QTest::keyClick(v.get(), Qt::Key_5, Qt::KeypadModifier);  // reset
     EXPECT_FALSE(v->RotateX1->isChecked() || v->RotateY1->isChecked() || v->RotateZ1->isChecked());
     EXPECT_FALSE(v->Timer1().Enabled());
-    EXPECT_GE(v->FrameCount(), 0);
-    (void)frames;
+    EXPECT_GE(v->FrameCount(), 2);  // the reset's frame after its counter restart, then the key's
     GlMakeCurrent();
     EXPECT_FLOAT_EQ(Matrix()[0], 2.0f);  // the model stays where it is
     v->SetAutoRotation(false, false, false);

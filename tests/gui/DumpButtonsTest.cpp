@@ -25,14 +25,19 @@ struct DumpRun {
         WriteFile(dir.File("cube.qmo"), WriteModel(m));
     }
     ~DumpRun() { SetProgramDirectoryForTesting(""); }
+    // The main window started with the cube loaded.
+    std::unique_ptr<TForm1> Start() {
+        auto f = std::make_unique<TForm1>("0");
+        f->show();
+        if (!QTest::qWaitForWindowExposed(f.get())) ADD_FAILURE() << "main window not exposed";
+        return f;
+    }
 };
 }  // namespace
 
 TEST(DumpButtons, SaveThenRestoreGivesBackTheModelFittedAndTurning) {
     DumpRun r;
-    auto f = std::make_unique<TForm1>("0");
-    f->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    auto f = r.Start();
     TfrmMeshView& v = *f->View();
     ASSERT_EQ(v.Store().face.Count(), 12);
     QTest::mouseClick(f->Button1, Qt::LeftButton);
@@ -54,9 +59,7 @@ TEST(DumpButtons, SaveThenRestoreGivesBackTheModelFittedAndTurning) {
 
 TEST(DumpButtons, RestoreWithAMissingFileShowsWhyAndLeavesTheViewEmpty) {
     DumpRun r;
-    auto f = std::make_unique<TForm1>("0");
-    f->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    auto f = r.Start();
     TfrmMeshView& v = *f->View();
     QTest::mouseClick(f->Button1, Qt::LeftButton);
     ::unlink(r.driveC.File("fvrt.wcp").c_str());

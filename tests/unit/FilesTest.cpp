@@ -13,17 +13,7 @@ using namespace qmo;
 using testutil::DriveC;
 using testutil::TempDir;
 
-namespace {
-template <typename F>
-std::string IoErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const EInOutError& e) {
-        return e.Message();
-    }
-    return "no error";
-}
-}  // namespace
+using testutil::ErrorOf;
 
 TEST(Paths, DriveCMapsToItsRootAndIsCreated) {
     TempDir base;
@@ -33,7 +23,7 @@ TEST(Paths, DriveCMapsToItsRootAndIsCreated) {
     EXPECT_EQ(NativePath("c:\\games\\x\\"), base.Path() + "/deep/drive/games/x/");
     EXPECT_EQ(NativePath("C:vert.wcp"), base.Path() + "/deep/drive/vert.wcp");
     ::unsetenv("QMOVIEW_DRIVE_C");
-    EXPECT_EQ(IoErrorOf([] { NativePath("D:\\x.qmo"); }), "Invalid filename");
+    EXPECT_EQ(ErrorOf([] { NativePath("D:\\x.qmo"); }), "Invalid filename");
 }
 
 TEST(Paths, DriveCDefaultsToTheXdgDataDirectory) {
@@ -95,7 +85,7 @@ TEST(UntypedFile, ExactAndCountedReadsSeekAndWrite) {
     r.Read(buf, 4);
     EXPECT_EQ(std::string(buf, 4), "3456");
     r.Seek(99999);
-    EXPECT_EQ(IoErrorOf([&] { r.Read(buf, 2); }), "Read beyond end of file");
+    EXPECT_EQ(ErrorOf([&] { r.Read(buf, 2); }), "Read beyond end of file");
     std::vector<char> big(200000);
     r.Seek(0);
     EXPECT_EQ(r.ReadCounted(big.data(), big.size()), 100000u);
@@ -119,14 +109,14 @@ TEST(UntypedFile, ExactAndCountedReadsSeekAndWrite) {
 TEST(UntypedFile, OpenFailuresRaiseTheirIoErrors) {
     TempDir d;
     UntypedFile f;
-    EXPECT_EQ(IoErrorOf([&] { f.OpenRead(d.File("missing.qmo")); }), "File not found");
-    EXPECT_EQ(IoErrorOf([&] { f.OpenRead(d.Path()); }), "File access denied");
-    EXPECT_EQ(IoErrorOf([&] { f.OpenRead(d.File("nodir/x")); }), "File not found");
+    EXPECT_EQ(ErrorOf([&] { f.OpenRead(d.File("missing.qmo")); }), "File not found");
+    EXPECT_EQ(ErrorOf([&] { f.OpenRead(d.Path()); }), "File access denied");
+    EXPECT_EQ(ErrorOf([&] { f.OpenRead(d.File("nodir/x")); }), "File not found");
     fixtures::WriteFile(d.File("plain"), {1});
-    EXPECT_EQ(IoErrorOf([&] { f.OpenRead(d.File("plain/x")); }), "Invalid filename");
+    EXPECT_EQ(ErrorOf([&] { f.OpenRead(d.File("plain/x")); }), "Invalid filename");
     if (::geteuid() != 0) {
         ::chmod(d.Path().c_str(), 0500);
-        EXPECT_EQ(IoErrorOf([&] { f.Create(d.File("new")); }), "File access denied");
+        EXPECT_EQ(ErrorOf([&] { f.Create(d.File("new")); }), "File access denied");
         ::chmod(d.Path().c_str(), 0700);
     }
     EXPECT_FALSE(f.IsOpen());
@@ -139,7 +129,7 @@ TEST(TextFile, WritesCrLfLinesAndLocksOutASecondWriter) {
     t.WriteLine("one");
     t.WriteLine("");
     TextFile second;
-    EXPECT_EQ(IoErrorOf([&] { second.Open(d.File("log.txt"), true); }), "File access denied");
+    EXPECT_EQ(ErrorOf([&] { second.Open(d.File("log.txt"), true); }), "File access denied");
     t.Close();
     EXPECT_EQ(testutil::ReadText(d.File("log.txt")), "one\r\n\r\n");
     t.Open(d.File("log.txt"), true);
@@ -156,5 +146,5 @@ TEST(TextFile, DiskFullSurfacesAtClose) {
     TextFile t;
     t.Open("/dev/full", true);
     t.WriteLine("x");
-    EXPECT_EQ(IoErrorOf([&] { t.Close(); }), "Disk full");
+    EXPECT_EQ(ErrorOf([&] { t.Close(); }), "Disk full");
 }

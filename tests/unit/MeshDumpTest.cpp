@@ -25,12 +25,7 @@ std::unique_ptr<MeshStore> SampleStore() {
 }
 
 std::string Restore(MeshStore& s) {
-    try {
-        LoadDumpFiles(s);
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "";
+    return testutil::ErrorOf([&] { LoadDumpFiles(s); });
 }
 
 }  // namespace
@@ -52,7 +47,7 @@ TEST(MeshDump, ADumpIsRawLittleEndianRecordsAndRestoresSlotForSlot) {
     r->AddVert({9, 9, 9});
     r->AddVert({9, 9, 9});
     r->AddVert({9, 9, 9});
-    EXPECT_EQ(Restore(*r), "");
+    EXPECT_EQ(Restore(*r), "no error");
     EXPECT_EQ(r->vert.Count(), 2);
     EXPECT_EQ(r->vtnm.Count(), 1);
     EXPECT_EQ(r->fvrt.Count(), 1);
@@ -68,7 +63,7 @@ TEST(MeshDump, AnEmptyStoreDumpsFourEmptyFiles) {
     SaveDumpFiles(*s);
     for (const char* f : {"vert.wcp", "vtnm.wcp", "fvrt.wcp", "face.wcp"}) EXPECT_EQ(ReadFile(c.File(f)).size(), 0u) << f;
     auto r = SampleStore();
-    EXPECT_EQ(Restore(*r), "");
+    EXPECT_EQ(Restore(*r), "no error");
     EXPECT_EQ(r->vert.Count() + r->vtnm.Count() + r->fvrt.Count() + r->face.Count(), 0);
 }
 
@@ -81,7 +76,7 @@ TEST(MeshDump, ShortPiecesAreIgnored) {
     WriteFile(c.File("vert.wcp"), vert);
     WriteFile(c.File("face.wcp"), Bytes(27, 0));  // shorter than one record
     auto r = std::make_unique<MeshStore>();
-    EXPECT_EQ(Restore(*r), "");
+    EXPECT_EQ(Restore(*r), "no error");
     EXPECT_EQ(r->vert.Count(), 2);
     EXPECT_EQ(r->face.Count(), 0);
 }
@@ -114,12 +109,7 @@ TEST(MeshDump, ADriveCThatCannotBeWrittenFailsAtTheFirstCreate) {
     DriveC c;
     auto s = SampleStore();
     ASSERT_EQ(::mkdir(c.File("vert.wcp").c_str(), 0700), 0);  // refused even for root
-    try {
-        SaveDumpFiles(*s);
-        ADD_FAILURE();
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Message(), "File access denied");
-    }
+    EXPECT_EQ(testutil::ErrorOf([&] { SaveDumpFiles(*s); }), "File access denied");
     struct stat st {};
     EXPECT_NE(::stat(c.File("vtnm.wcp").c_str(), &st), 0);  // the later files were not touched
     // A failure half-way: the files before it have their new content, the later ones stay.
