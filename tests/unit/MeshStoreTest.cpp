@@ -78,3 +78,26 @@ TEST(MeshStore, FaceDrawableChecksEveryIndexAgainstTheCounts) {
     }
     EXPECT_FALSE(s->FaceDrawable(1));
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// In sanitizer builds a slot past the count is poisoned although it lies inside the
+// array, so a reader that follows such an index is caught.
+TEST(MeshStoreDeathTest, ReadingPastACountIsCaughtBySanitizers) {
+    auto s = std::make_unique<MeshStore>();
+    s->AddVert({1, 2, 3});
+    EXPECT_DEATH(
+        {
+            volatile float y = s->vert[1].y;
+            (void)y;
+        },
+        "use-after-poison");
+    s->ClearForNewModel();
+    EXPECT_DEATH(
+        {
+            volatile float x = s->vert[0].x;
+            (void)x;
+        },
+        "use-after-poison");
+    EXPECT_EQ(s->vert.PeekSlot(0).x, 1);  // the explicit look at an old slot still works
+}
+#endif
