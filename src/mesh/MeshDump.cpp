@@ -25,14 +25,14 @@ void SaveTable(const char* path, const Table<T, N>& table) {
 }
 
 template <typename T, int32_t N>
-void LoadTable(const char* path, Table<T, N>& table, const char* name) {
+void LoadTable(const char* path, Table<T, N>& table) {
     UntypedFile f;
     f.OpenRead(path);
     T record;
     for (;;) {
         const size_t got = f.ReadCounted(&record, sizeof(T));
         if (got < sizeof(T)) break;  // the end, or a short last piece
-        table.Append(record, name);
+        table.Append(record);
     }
     f.Close();
 }
@@ -48,10 +48,10 @@ void SaveDumpFiles(const MeshStore& store) {
 
 void LoadDumpFiles(MeshStore& store) {
     store.ResetAll();
-    LoadTable(kDumpVertPath, store.vert, "VERT");
-    LoadTable(kDumpVtnmPath, store.vtnm, "VTNM");
-    LoadTable(kDumpFvrtPath, store.fvrt, "FVRT");
-    LoadTable(kDumpFacePath, store.face, "FACE");
+    LoadTable(kDumpVertPath, store.vert);
+    LoadTable(kDumpVtnmPath, store.vtnm);
+    LoadTable(kDumpFvrtPath, store.fvrt);
+    LoadTable(kDumpFacePath, store.face);
 }
 
 }  // namespace qmo

@@ -54,7 +54,7 @@ class Table {
 public:
     static constexpr int32_t kCapacity = Capacity;
 
-    Table() { Repoison(); }
+    explicit Table(const char* name) : name_(name) { Repoison(); }
     ~Table() { QMO_UNPOISON(slots_, sizeof slots_); }
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
@@ -62,7 +62,8 @@ public:
     int32_t Count() const { return count_; }
     bool Full() const { return count_ >= Capacity; }
     // Throws ETableFull naming the table when it is full.
-    void Append(const T& record, const char* name);
+    void Append(const T& record);
+    const char* Name() const { return name_; }
     void Reset() {
         count_ = 0;
         Repoison();
@@ -80,6 +81,7 @@ private:
         QMO_POISON(slots_ + count_, sizeof(T) * static_cast<size_t>(Capacity - count_));
     }
 
+    const char* name_;
     T slots_[Capacity] = {};
     int32_t count_ = 0;
 };
@@ -87,8 +89,8 @@ private:
 [[noreturn]] void RaiseTableFull(const char* name, int32_t capacity);
 
 template <typename T, int32_t Capacity>
-void Table<T, Capacity>::Append(const T& record, const char* name) {
-    if (count_ >= Capacity) RaiseTableFull(name, Capacity);
+void Table<T, Capacity>::Append(const T& record) {
+    if (count_ >= Capacity) RaiseTableFull(name_, Capacity);
     QMO_UNPOISON(slots_ + count_, sizeof(T));
     slots_[count_] = record;
     ++count_;
@@ -105,15 +107,15 @@ T Table<T, Capacity>::PeekSlot(int32_t i) const {
 
 class MeshStore {
 public:
-    Table<Vec3, 2049> vert;
-    Table<Vec3, 2049> vtnm;
-    Table<FvrtRecord, 8193> fvrt;
-    Table<FaceRecord, 2049> face;
+    Table<Vec3, 2049> vert {"VERT"};
+    Table<Vec3, 2049> vtnm {"VTNM"};
+    Table<FvrtRecord, 8193> fvrt {"FVRT"};
+    Table<FaceRecord, 2049> face {"FACE"};
 
-    void AddVert(const Vec3& position) { vert.Append(position, "VERT"); }
-    void AddVtnm(const Vec3& normal) { vtnm.Append(normal, "VTNM"); }
-    void AddFvrt(const FvrtRecord& corner) { fvrt.Append(corner, "FVRT"); }
-    void AddFace(const FaceRecord& f) { face.Append(f, "FACE"); }
+    void AddVert(const Vec3& position) { vert.Append(position); }
+    void AddVtnm(const Vec3& normal) { vtnm.Append(normal); }
+    void AddFvrt(const FvrtRecord& corner) { fvrt.Append(corner); }
+    void AddFace(const FaceRecord& f) { face.Append(f); }
 
     // What ClearMesh does: three counts, VTNM keeps its own.
     void ClearForNewModel() {

@@ -17,8 +17,7 @@ namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
 
-int OpenChecked(const std::string& systemPath, int flags) {
-    const std::string native = NativePath(systemPath);
+int OpenChecked(const std::string& native, int flags) {
     const int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) EInOutError::RaiseErrno(errno);
     struct stat st {};
@@ -51,7 +50,7 @@ UntypedFile::~UntypedFile() {
 
 void UntypedFile::OpenRead(const std::string& systemPath) {
     if (fd_ >= 0) Close();
-    fd_ = OpenChecked(systemPath, O_RDONLY);
+    fd_ = OpenChecked(NativePath(systemPath), O_RDONLY);
     writing_ = false;
     position_ = 0;
     bufPos_ = bufLen_ = 0;
@@ -60,7 +59,7 @@ void UntypedFile::OpenRead(const std::string& systemPath) {
 
 void UntypedFile::Create(const std::string& systemPath) {
     if (fd_ >= 0) Close();
-    fd_ = OpenChecked(systemPath, O_WRONLY | O_CREAT | O_TRUNC);
+    fd_ = OpenChecked(NativePath(systemPath), O_WRONLY | O_CREAT | O_TRUNC);
     writing_ = true;
     position_ = 0;
     bufPos_ = bufLen_ = 0;
@@ -179,7 +178,7 @@ void TextFile::Open(const std::string& systemPath, bool append) {
     const std::string native = NativePath(systemPath);
     struct stat st {};
     const bool exists = ::stat(native.c_str(), &st) == 0;
-    const int fd = OpenChecked(systemPath, O_WRONLY | O_CREAT | (append && exists ? O_APPEND : 0));
+    const int fd = OpenChecked(native, O_WRONLY | O_CREAT | (append && exists ? O_APPEND : 0));
     // Lock before truncating so a second instance cannot empty a log in use.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;

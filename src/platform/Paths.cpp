@@ -144,17 +144,14 @@ bool FileExists(const std::string& systemPath) {
 
 std::vector<std::string> FindFiles(const std::string& systemPattern) {
     std::vector<std::string> names;
-    std::string native;
     try {
         const std::string p = Slashes(systemPattern);
+        // The mask is what follows the last separator, or the drive ("C:game*.qmo").
         const size_t slash = p.rfind('/');
-        std::string dir = slash == std::string::npos ? "" : p.substr(0, slash + 1);
-        const std::string mask = slash == std::string::npos ? p : p.substr(slash + 1);
-        if (dir.empty() && IsDriveLetter(mask)) {  // "C:game*.qmo"
-            dir = mask.substr(0, 2);
-        }
+        const size_t split = slash != std::string::npos ? slash + 1 : IsDriveLetter(p) ? 2 : 0;
+        const std::string dir = p.substr(0, split);
+        const std::string leaf = p.substr(split);
         const std::string nativeDir = dir.empty() ? "." : NativePath(dir);
-        const std::string leaf = (dir.size() == 2 && IsDriveLetter(dir)) ? mask.substr(2) : mask;
         std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(nativeDir.c_str()), ::closedir);
         if (!d) return names;
         while (const dirent* e = ::readdir(d.get())) {

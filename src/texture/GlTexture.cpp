@@ -19,24 +19,21 @@ TGlTexture::TGlTexture() {
     SetLinearMag(false);
 }
 
-void TGlTexture::SetRepeatS(bool value) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, value ? GL_REPEAT : GL_CLAMP);
-    repeatS = value;
+namespace {
+// Sets one parameter of the bound 2D texture to `on` or `off` and records the choice.
+void SetTexParameter(GLenum name, bool value, GLint on, GLint off, bool& field) {
+    glTexParameteri(GL_TEXTURE_2D, name, value ? on : off);
+    field = value;
 }
+}  // namespace
 
-void TGlTexture::SetRepeatT(bool value) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, value ? GL_REPEAT : GL_CLAMP);
-    repeatT = value;
-}
-
+void TGlTexture::SetRepeatS(bool value) { SetTexParameter(GL_TEXTURE_WRAP_S, value, GL_REPEAT, GL_CLAMP, repeatS); }
+void TGlTexture::SetRepeatT(bool value) { SetTexParameter(GL_TEXTURE_WRAP_T, value, GL_REPEAT, GL_CLAMP, repeatT); }
 void TGlTexture::SetLinearMin(bool value) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, value ? GL_LINEAR : GL_NEAREST);
-    linearMin = value;
+    SetTexParameter(GL_TEXTURE_MIN_FILTER, value, GL_LINEAR, GL_NEAREST, linearMin);
 }
-
 void TGlTexture::SetLinearMag(bool value) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, value ? GL_LINEAR : GL_NEAREST);
-    linearMag = value;
+    SetTexParameter(GL_TEXTURE_MAG_FILTER, value, GL_LINEAR, GL_NEAREST, linearMag);
 }
 
 void TGlTexture::LoadBitmapFile(const std::string& path) {

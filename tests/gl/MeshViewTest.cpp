@@ -49,7 +49,7 @@ TEST(MeshView, CreationLogsVersionAndGlStringsAndSetsTheInitialState) {
         EXPECT_EQ(clear[0] + clear[1] + clear[2] + clear[3], 0);
         EXPECT_EQ(v->title().toStdString(), "Model Viewer");
         EXPECT_TRUE(v->flags() & Qt::WindowStaysOnTopHint);
-        EXPECT_EQ(GlObtainedFormat().cDepthBits >= 24, true);
+        EXPECT_GE(GlObtainedFormat().cDepthBits, 24);
         EXPECT_TRUE(GlObtainedFormat().dwFlags & PFD_DOUBLEBUFFER);
     }  // destruction closes the log, then releases the context
     EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);

@@ -1,5 +1,6 @@
 #include "GuiUtil.h"
 #include "app/DiagLog.h"
+#include "mesh/MaterialName.h"
 #include "platform/Exceptions.h"
 #include "texture/compr.h"
 #include "view/GlUtils.h"
@@ -145,7 +146,7 @@ struct TexturedScene {
         view->FitAndOrient(false, false);
         view->SetAutoRotation(false, false, false);
     }
-    void Gct(MaterialNumber m, const Bytes& file) { WriteFile(game.File("mat/" + std::to_string(m).insert(0, 8 - std::min<size_t>(8, std::to_string(m).size()), '0') + ".gct"), file); }
+    void Gct(MaterialNumber m, const Bytes& file) { WriteFile(game.File("mat/" + MaterialFileStem(m) + ".gct"), file); }
     std::vector<std::string> Log() {
         TheLog().Close();
         auto lines = testutil::SplitCrLf(testutil::ReadText(driveC.File("meshview.txt")));
