@@ -5,6 +5,7 @@
 #include "platform/Format.h"
 #include "platform/LineSink.h"
 #include "texture/GctFile.h"
+#include "Version.h"
 
 #include <QImage>
 
@@ -104,7 +105,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args[0] == "--version") {
-        std::cout << "qmotool 1.0.2 (Mesh Viewer version 2.38)\n";
+        std::cout << "qmotool " << qmo::kProgramVersion << " (Mesh Viewer version "
+                  << qmo::FormatFloat("0.00", qmo::kMeshViewVersionNumber) << ")\n";
         return 0;
     }
     const std::string cmd = args[0];

@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "view/MeshView.h"
+#include "Version.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,7 +35,7 @@ std::string TForm1::FirstArgument() {
 
 TForm1::TForm1(std::string firstArgument) : firstArgument_(std::move(firstArgument)) {
     setObjectName("Form1");
-    setWindowTitle("QMO View 1.0.2");
+    setWindowTitle(QString("QMO View ") + kProgramVersion);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // "MS Sans Serif" 8 pt, else the closest narrow sans: the controls' pixel places
     // were laid out for its metrics.
@@ -123,7 +124,7 @@ void TForm1::FormCreate() {
     char enter = 13;                                                         // 13
     Edit1KeyPress(enter);
     if (!view_->Wireframe1->isChecked()) view_->Wireframe1Click();           // 14
-    Label5->setText(QString::fromStdString("Mesh Viewer version " + FormatFloat("0.00", 2.38)));  // 15
+    Label5->setText(QString::fromStdString("Mesh Viewer version " + FormatFloat("0.00", kMeshViewVersionNumber)));  // 15
     Label5->adjustSize();
     Label5->setGeometry(452 - Label5->width(), 238, Label5->width(), 13);
     if (!firstArgument_.empty()) {                                           // 16

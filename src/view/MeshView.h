@@ -5,6 +5,7 @@
 #include "mesh/MeshStore.h"
 #include "platform/ThreadedTimer.h"
 #include "texture/TextureSet.h"
+#include "Version.h"
 
 #include <QWindow>
 
@@ -19,7 +20,7 @@ namespace qmo {
 class TfrmMeshView : public QWindow, public TextureHost {
     Q_OBJECT
 public:
-    static constexpr int kVersion = 238;
+    static constexpr int kVersion = kMeshViewVersion;
 
     // Creates the window and its GL context (FormCreate).
     explicit TfrmMeshView(QWindow* owner = nullptr);
