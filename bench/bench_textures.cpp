@@ -1,8 +1,8 @@
 // Preparing the texture set of a model with 32 materials of 256 x 256 LZ textures:
 // the whole preparation, and its split into decoding and uploading.
 #include "Fixtures.h"
-#include "app/DiagLog.h"
 #include "mesh/MaterialName.h"
+#include "platform/DiagLog.h"
 #include "platform/ErrorBox.h"
 #include "platform/FpuMask.h"
 #include "texture/GctFile.h"
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     for (int m = 0; m < 32; ++m)
         fixtures::WriteFile(g_dir + MaterialFileStem(22000 + m) + ".gct",
                             fixtures::GctFile(256, 256, fixtures::LzChunkedBlock(fixtures::FlatImage(256, 256, uint32_t(m)))));
-    TfrmMeshView view;
+    TfrmMeshView view(TheLog());
     g_view = &view;
     view.resize(220, 220);
     view.show();

@@ -1,6 +1,7 @@
 // Frames of a full-capacity model (2049 faces, material 0: no texture) in the real
 // model view, and the CPU
 // the animation costs at the default 20 ms interval. Run under a display (xvfb-run).
+#include "platform/DiagLog.h"
 #include "platform/FpuMask.h"
 #include "view/GlUtils.h"
 #include "view/MeshView.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     MaskFpuExceptions();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    TfrmMeshView view;
+    TfrmMeshView view(TheLog());
     g_view = &view;
     view.resize(220, 220);
     view.show();

@@ -1,8 +1,8 @@
 #include "app/Unit1.h"
 
-#include "app/DiagLog.h"
 #include "app/mytools.h"
 #include "mesh/MeshDump.h"
+#include "platform/DiagLog.h"
 #include "platform/ErrorBox.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
@@ -115,7 +115,7 @@ void TForm1::FormCreate() {
     }
     Edit1->setText(QString::fromLocal8Bit(programDir_.c_str()));             // 6
     create();  // the native window first, so the view can be transient for it
-    view_ = std::make_unique<TfrmMeshView>(windowHandle());                  // 7
+    view_ = std::make_unique<TfrmMeshView>(TheLog(), windowHandle());                  // 7
     LoadMeshViewPlacement(*settings_, *view_);                               // 8
     view_->show();                                                           // 9
     view_->MaterialDir = Edit1->text().toStdString() + "mat/";               // 10

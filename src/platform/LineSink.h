@@ -9,6 +9,9 @@ class LineSink {
 public:
     virtual ~LineSink() = default;
     virtual void LogLine(const std::string& text) = 0;
+    // Ends the account: the diagnostic log writes its closing lines and closes its
+    // file; sinks with nothing to finish do nothing.
+    virtual void Close() {}
 };
 
 }  // namespace qmo

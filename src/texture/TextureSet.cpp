@@ -46,7 +46,7 @@ void TextureSet::SelectTexture(MaterialNumber material, TextureHost& host) {
     }
     if (FileExists(path)) {
         if (bitmapSource) {
-            host.Log("Loading BMP texture " + path + "...");
+            host.Log().LogLine("Loading BMP texture " + path + "...");
             if (!bitmapTexture) bitmapTexture = std::make_unique<TGlTexture>();
             bitmapTexture->LoadBitmapFile(path);
             bitmapTexture->Enable();
@@ -68,7 +68,7 @@ void TextureSet::SelectTexture(MaterialNumber material, TextureHost& host) {
 void TextureSet::LoadCompressedTextures(TextureHost& host) {
     DeleteSetTextures();
     host.SetCaption("Looking for textures...");
-    host.Log("Looking for textures...");
+    host.Log().LogLine("Looking for textures...");
 
     const MeshStore& store = host.Store();
     auto& s = *textureSlots;
@@ -84,21 +84,21 @@ void TextureSet::LoadCompressedTextures(TextureHost& host) {
     glGenTextures(slotCount, textureNames.data());
 
     host.SetCaption("Loading textures...");
-    host.Log("Loading textures...");
+    host.Log().LogLine("Loading textures...");
     for (int i = 0; i < slotCount; ++i) {
         TextureSlot& slot = s[static_cast<size_t>(i)];
         slot.textureName = 0;  // a slot without an image binds no texture
         const std::string path = TextureFileName(host.MaterialDirectory(), slot.material, ".gct");
-        host.Log(path + "...");
+        host.Log().LogLine(path + "...");
         if (!FileExists(path)) continue;
         ReadGctFile(path, slot.pixels, slot.width, slot.height, [&](const std::string& magic) {
             const std::string msg = "LoadCompressedTextures (" + path + "): Invalid format: " + magic;
-            host.Log(msg);
+            host.Log().LogLine(msg);
             host.ShowMessageBox(msg);
         });
         if (GctImageBytes(slot.width, slot.height) == 0) {
-            host.Log(path + ": an image of " + std::to_string(slot.width) + " x " + std::to_string(slot.height) +
-                     " pixels does not fit a texture slot; skipped");
+            host.Log().LogLine(path + ": an image of " + std::to_string(slot.width) + " x " +
+                               std::to_string(slot.height) + " pixels does not fit a texture slot; skipped");
             continue;
         }
         glBindTexture(GL_TEXTURE_2D, textureNames[static_cast<size_t>(i)]);
@@ -115,7 +115,7 @@ void TextureSet::BindMaterial(MaterialNumber material, TextureHost& host) {
     if (boundValid && material == boundMaterial) return;
     const int i = FindTextureSlot(material);
     if (i >= 0) {
-        host.Log(std::to_string(material) + ", " + std::to_string(boundMaterial));
+        host.Log().LogLine(std::to_string(material) + ", " + std::to_string(boundMaterial));
         glBindTexture(GL_TEXTURE_2D, (*textureSlots)[static_cast<size_t>(i)].textureName);
     }
     boundMaterial = material;

@@ -3,6 +3,7 @@
 // fixed slots, or the bitmap fallback, bound face by face when there are several.
 // Runs on the main thread with the view's GL context current.
 #include "mesh/MeshStore.h"
+#include "platform/LineSink.h"
 #include "texture/GctFile.h"
 #include "texture/GlTexture.h"
 
@@ -23,7 +24,7 @@ public:
     virtual void SwitchToWireframe() = 0;  // the wireframe item's click: ticks it and draws a frame
     virtual std::string Caption() const = 0;
     virtual void SetCaption(const std::string& caption) = 0;
-    virtual void Log(const std::string& line) = 0;
+    virtual LineSink& Log() = 0;  // where the set writes its log lines
     // A message box; frames may be drawn while it is open, so the host makes its
     // context current again before returning.
     virtual void ShowMessageBox(const std::string& text) = 0;

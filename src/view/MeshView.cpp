@@ -1,6 +1,5 @@
 #include "view/MeshView.h"
 
-#include "app/DiagLog.h"
 #include "mesh/ModelReader.h"
 #include "platform/Clock.h"
 #include "platform/ErrorBox.h"
@@ -22,7 +21,7 @@
 
 namespace qmo {
 
-TfrmMeshView::TfrmMeshView(QWindow* owner) : store_(std::make_unique<MeshStore>()) {
+TfrmMeshView::TfrmMeshView(LineSink& log, QWindow* owner) : log_(log), store_(std::make_unique<MeshStore>()) {
     setObjectName("frmMeshView");
     setTitle("Model Viewer");
     setFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no border icons
@@ -46,7 +45,7 @@ TfrmMeshView::TfrmMeshView(QWindow* owner) : store_(std::make_unique<MeshStore>(
 TfrmMeshView::~TfrmMeshView() {
     timer_.Stop();  // before the window goes; the timer's destructor joins
     // FormDestroy: the log first, then the context.
-    Guarded([] { LogClose(); });
+    Guarded([this] { log_.Close(); });
     if (GlMakeCurrent()) textures_.ReleaseGl();
     textures_.bitmapTexture.reset();
     GlReleaseContext(this);
@@ -94,20 +93,20 @@ void TfrmMeshView::FormCreate() {
     frameCount_ = 0;
     fpsTimeBase_ = timeGetTime();
     initialRotation_ = {0, 0, 0};
-    LogLine("MV_VERSION: " + std::to_string(kVersion));
+    log_.LogLine("MV_VERSION: " + std::to_string(kVersion));
     InitOpenGL();
     auto glText = [](GLenum name) {
         const GLubyte* s = glGetString(name);
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
     };
-    LogLine("GL_VENDOR: " + glText(GL_VENDOR));
-    LogLine("GL_RENDERER: " + glText(GL_RENDERER));
-    LogLine("GL_VERSION: " + glText(GL_VERSION));
-    LogLine("GL_EXTENSIONS: " + glText(GL_EXTENSIONS));
+    log_.LogLine("GL_VENDOR: " + glText(GL_VENDOR));
+    log_.LogLine("GL_RENDERER: " + glText(GL_RENDERER));
+    log_.LogLine("GL_VERSION: " + glText(GL_VERSION));
+    log_.LogLine("GL_EXTENSIONS: " + glText(GL_EXTENSIONS));
 }
 
 void TfrmMeshView::InitOpenGL() {
-    LogLine("Init OpenGL...");
+    log_.LogLine("Init OpenGL...");
     GlCreateContext(this);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -119,7 +118,7 @@ void TfrmMeshView::InitOpenGL() {
 }
 
 void TfrmMeshView::LoadMesh(const std::string& path, MaterialNumber startingMat) {
-    qmo::LoadMesh(path, startingMat, *store_, TheLog(), [this](const std::string& c) { SetCaption(c); });
+    qmo::LoadMesh(path, startingMat, *store_, log_, [this](const std::string& c) { SetCaption(c); });
 }
 
 void TfrmMeshView::ClearMesh() {
@@ -129,7 +128,7 @@ void TfrmMeshView::ClearMesh() {
     glLoadIdentity();
     SetCaption("Model Viewer");
     store_->ClearForNewModel();
-    LogLine("Mesh cleared.");
+    log_.LogLine("Mesh cleared.");
 }
 
 void TfrmMeshView::Paint() {
@@ -358,7 +357,6 @@ void TfrmMeshView::FormKeyDown(int key, bool ctrl) {
 bool TfrmMeshView::WireframeChecked() const { return Wireframe1->isChecked(); }
 std::string TfrmMeshView::Caption() const { return title().toStdString(); }
 void TfrmMeshView::SetCaption(const std::string& caption) { setTitle(QString::fromStdString(caption)); }
-void TfrmMeshView::Log(const std::string& line) { LogLine(line); }
 
 void TfrmMeshView::ShowMessageBox(const std::string& text) {
     ShowMessage(text);

@@ -3,6 +3,7 @@
 // the mesh store and the texture set, draws frames on demand and is steered by its
 // popup menu, the keyboard and the animation timer.
 #include "mesh/MeshStore.h"
+#include "platform/LineSink.h"
 #include "platform/ThreadedTimer.h"
 #include "texture/TextureSet.h"
 #include "Version.h"
@@ -22,8 +23,9 @@ class TfrmMeshView : public QWindow, public TextureHost {
 public:
     static constexpr int kVersion = kMeshViewVersion;
 
-    // Creates the window and its GL context (FormCreate).
-    explicit TfrmMeshView(QWindow* owner = nullptr);
+    // Creates the window and its GL context (FormCreate). Every log line of the view
+    // and its textures goes to log, which the destruction closes.
+    explicit TfrmMeshView(LineSink& log, QWindow* owner = nullptr);
     ~TfrmMeshView() override;  // FormDestroy
 
     // Called by the main window.
@@ -76,7 +78,7 @@ public:
     void SwitchToWireframe() override { Wireframe1Click(); }
     std::string Caption() const override;
     void SetCaption(const std::string& caption) override;
-    void Log(const std::string& line) override;
+    LineSink& Log() override { return log_; }
     void ShowMessageBox(const std::string& text) override;
 
 protected:
@@ -94,6 +96,7 @@ private:
     void BuildMenu();
     void SyncTimerWithRotation();
 
+    LineSink& log_;
     std::unique_ptr<MeshStore> store_;
     TextureSet textures_;
     Vec3 initialRotation_ {0, 0, 0};

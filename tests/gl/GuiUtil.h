@@ -1,6 +1,7 @@
 #pragma once
 #include "TestUtil.h"
 #include "platform/Clock.h"
+#include "platform/DiagLog.h"
 #include "platform/ErrorBox.h"
 #include "view/GlUtils.h"
 #include "view/MeshView.h"
@@ -50,9 +51,9 @@ inline bool IsIdentity(const std::array<float, 16>& m) {
     return true;
 }
 
-// A shown model view with its context current.
-inline std::unique_ptr<qmo::TfrmMeshView> ShownView() {
-    auto v = std::make_unique<qmo::TfrmMeshView>();
+// A shown model view with its context current, writing to the given log.
+inline std::unique_ptr<qmo::TfrmMeshView> ShownView(qmo::LineSink& log = qmo::TheLog()) {
+    auto v = std::make_unique<qmo::TfrmMeshView>(log);
     v->resize(220, 220);
     v->show();
     if (!QTest::qWaitForWindowExposed(v.get())) ADD_FAILURE() << "the view was never exposed";

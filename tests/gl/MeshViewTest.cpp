@@ -1,5 +1,5 @@
 #include "GuiUtil.h"
-#include "app/DiagLog.h"
+#include "platform/DiagLog.h"
 #include "view/GlUtils.h"
 
 #include <QAction>

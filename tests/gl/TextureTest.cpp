@@ -1,6 +1,6 @@
 #include "GuiUtil.h"
-#include "app/DiagLog.h"
 #include "mesh/MaterialName.h"
+#include "platform/DiagLog.h"
 #include "platform/Exceptions.h"
 #include "texture/compr.h"
 #include "view/GlUtils.h"

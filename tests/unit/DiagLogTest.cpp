@@ -1,5 +1,5 @@
 #include "TestUtil.h"
-#include "app/DiagLog.h"
+#include "platform/DiagLog.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/DiagLog.h"
+#include "platform/DiagLog.h"
 
 #include "platform/Format.h"
 

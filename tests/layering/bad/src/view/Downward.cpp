@@ -1,0 +1,2 @@
+// A downward include the check accepts.
+#include "mesh/Store.h"
