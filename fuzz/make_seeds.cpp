@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
-    for (const char* t : {"model_reader", "dump_restore", "block_reader", "gct_reader", "bitmap"}) {
+    for (const char* t : {"model_reader", "dump_restore", "block_reader", "gct_reader", "bitmap", "ini"}) {
         const std::string dir = std::string(argv[1]) + "/" + t;
         ::mkdir(argv[1], 0777);
         ::mkdir(dir.c_str(), 0777);

@@ -38,7 +38,7 @@ TEST(Placement, FirstRunUsesTheDefaultsAndSavingWritesThemBack) {
     w.top = 20;
     SaveFormPlacement(ini, w);
     EXPECT_EQ(testutil::ReadText(d.File("vansels.ini")),
-              "[Form1]\nHeight=294\nLeft=10\nTop=20\nWidth=463\nWindowState=0\n");
+              "[Form1]\r\nWindowState=0\r\nLeft=10\r\nTop=20\r\nWidth=463\r\nHeight=294\r\n");
     FakeWindow again;
     LoadFormPlacement(ini, again, 60, 200, 463, 294);
     EXPECT_EQ(again.left, 10);

@@ -5,6 +5,7 @@
 #include "mesh/ModelReader.h"
 #include "platform/Bitmap.h"
 #include "platform/Exceptions.h"
+#include "platform/IniFile.h"
 #include "texture/GctFile.h"
 #include "texture/compr.h"
 
@@ -54,6 +55,9 @@ std::string RunInput(const std::string& target, const fixtures::Bytes& input, co
             fixtures::WriteFile(d.File("in.bmp"), input);
             Bitmap b;
             b.LoadFromFile(d.File("in.bmp"));
+        } else if (target == "ini") {
+            const std::string text(input.begin(), input.end());
+            if (ParseIni(text).empty()) return "no lines";
         }
     } catch (const Exception& e) {
         return e.Message();
@@ -61,7 +65,7 @@ std::string RunInput(const std::string& target, const fixtures::Bytes& input, co
     return "";
 }
 
-const char* const kTargets[] = {"model_reader", "dump_restore", "block_reader", "gct_reader", "bitmap"};
+const char* const kTargets[] = {"model_reader", "dump_restore", "block_reader", "gct_reader", "bitmap", "ini"};
 
 }  // namespace
 
