@@ -1,3 +1,13 @@
+# qmo_render: the textures and the frame drawing, into any current GL context; no
+# window and no display.
+add_library(qmo_render STATIC
+  texture/GlTexture.cpp
+  texture/TextureSet.cpp
+  view/Renderer.cpp
+)
+target_link_libraries(qmo_render PUBLIC qmo_core qmo_bitmap OpenGL::GL)
+set_target_properties(qmo_render PROPERTIES AUTOMOC OFF)
+
 # qmo_gui: the Qt-facing layer (GL context, textures, windows).
 add_library(qmo_gui STATIC
   platform/ErrorBox.cpp
@@ -5,8 +15,6 @@ add_library(qmo_gui STATIC
   platform/FpuMask.cpp
   platform/ThreadedTimer.cpp
   platform/ThreadedTimer.h
-  texture/GlTexture.cpp
-  texture/TextureSet.cpp
   view/GlUtils.cpp
   view/MeshView.cpp
   view/MeshView.h
@@ -14,7 +22,7 @@ add_library(qmo_gui STATIC
   app/Unit1.cpp
   app/Unit1.h
 )
-target_link_libraries(qmo_gui PUBLIC qmo_core qmo_bitmap Qt6::Widgets Qt6::Gui OpenGL::GL)
+target_link_libraries(qmo_gui PUBLIC qmo_core qmo_bitmap qmo_render Qt6::Widgets Qt6::Gui OpenGL::GL)
 
 add_executable(qmoview app/main.cpp)
 target_link_libraries(qmoview PRIVATE qmo_gui)

@@ -6,6 +6,7 @@
 #include "platform/Format.h"
 #include "platform/Keys.h"
 #include "view/GlUtils.h"
+#include "view/Renderer.h"
 
 #include <QAction>
 #include <QCursor>
@@ -108,13 +109,7 @@ void TfrmMeshView::FormCreate() {
 void TfrmMeshView::InitOpenGL() {
     log_.LogLine("Init OpenGL...");
     GlCreateContext(this);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(0, 0, 0, 0);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glEnable(GL_TEXTURE_2D);
+    SetInitialGlState();
 }
 
 void TfrmMeshView::LoadMesh(const std::string& path, MaterialNumber startingMat) {
@@ -143,9 +138,8 @@ void TfrmMeshView::FormPaint() {
     const uint32_t elapsed = now - lastPaintTime_;
     if (elapsed != 0) stepAngle_ = static_cast<float>(elapsed) / 30.0f;
     lastPaintTime_ = now;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const bool rx = RotateX1->isChecked(), ry = RotateY1->isChecked(), rz = RotateZ1->isChecked();
-    if (rx || ry || rz) glRotatef(stepAngle_, rx ? 1.0f : 0.0f, ry ? 1.0f : 0.0f, rz ? 1.0f : 0.0f);
+    ClearFrame();
+    TurnModel(stepAngle_, RotateX1->isChecked(), RotateY1->isChecked(), RotateZ1->isChecked());
     DrawMesh();
     ++frameCount_;
     GlSwapBuffers();
@@ -153,53 +147,8 @@ void TfrmMeshView::FormPaint() {
 
 void TfrmMeshView::DrawMesh() {
     if (!modelReady_) return;
-    if (Wireframe1->isChecked()) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-    } else {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-    }
+    DrawModel(textures_, *this);
     const MeshStore& s = *store_;
-    if (s.face.Count() > 0 && s.face[0].material != textures_.preparedMaterial) {
-        textures_.SelectTexture(s.face[0].material, *this);
-        GlMakeCurrent();  // a message box or a nested frame may have run meanwhile
-    }
-    glColor3f(0.7f, 0.7f, 0.7f);
-    for (int32_t i = s.face.Count() - 1; i >= 0; --i) {
-        if (!s.FaceDrawable(i)) continue;  // an index outside the filled tables is never followed
-        const FaceRecord& f = s.face[i];
-        if (textures_.multiTexture) textures_.BindMaterial(f.material, *this);
-        // A three-corner polygon is drawn as a triangle: the same picture, but GL can
-        // merge consecutive triangles into one draw, which a polygon each cannot.
-        glBegin(f.fvrtCount == 3 ? GL_TRIANGLES : GL_POLYGON);
-        const Vec3& n = s.vtnm[f.normalIndex];
-        glNormal3f(n.x, n.y, n.z);
-        for (int32_t k = f.fvrtCount - 1; k >= 0; --k) {
-            const FvrtRecord& r = s.fvrt[f.firstFvrt + k];
-            glTexCoord2f(r.u, r.v);
-            const Vec3& p = s.vert[r.vertexIndex];
-            glVertex3f(p.x, p.y, p.z);
-        }
-        glEnd();
-    }
-    if (coordinatesystemorigin1->isChecked()) {
-        glDisable(GL_TEXTURE_2D);
-        glBegin(GL_LINES);
-        glColor3f(1, 1, 1);
-        glVertex3f(0, 0, 0);
-        glVertex3f(10000, 0, 0);
-        glVertex3f(0, 0, 0);
-        glVertex3f(0, 10000, 0);
-        glVertex3f(0, 0, 0);
-        glVertex3f(0, 0, 10000);
-        glEnd();
-        glEnable(GL_TEXTURE_2D);
-    }
     SetCaption("Model Viewer: " + std::to_string(s.face.Count()) + " faces, " + std::to_string(s.vert.Count()) +
                " vertices - " + FormatFloat("0.0", GetFps()) + " fps");
 }
@@ -245,12 +194,8 @@ void TfrmMeshView::FitAndOrient(bool scale, bool rotate) {
 
 void TfrmMeshView::FormResize() {
     if (!GlMakeCurrent()) return;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
     const qreal dpr = devicePixelRatio();
-    glViewport(0, 0, static_cast<GLsizei>(width() * dpr), static_cast<GLsizei>(height() * dpr));
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    ResetViewport(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
 }
 
 float TfrmMeshView::GetFps() const {
@@ -355,6 +300,8 @@ void TfrmMeshView::FormKeyDown(int key, bool ctrl) {
 }
 
 bool TfrmMeshView::WireframeChecked() const { return Wireframe1->isChecked(); }
+bool TfrmMeshView::AxesChecked() const { return coordinatesystemorigin1->isChecked(); }
+void TfrmMeshView::RestoreContext() { GlMakeCurrent(); }
 std::string TfrmMeshView::Caption() const { return title().toStdString(); }
 void TfrmMeshView::SetCaption(const std::string& caption) { setTitle(QString::fromStdString(caption)); }
 

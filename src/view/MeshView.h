@@ -6,6 +6,7 @@
 #include "platform/LineSink.h"
 #include "platform/ThreadedTimer.h"
 #include "texture/TextureSet.h"
+#include "view/Renderer.h"
 #include "Version.h"
 
 #include <QWindow>
@@ -18,7 +19,7 @@ class QMenu;
 
 namespace qmo {
 
-class TfrmMeshView : public QWindow, public TextureHost {
+class TfrmMeshView : public QWindow, public RenderHost {
     Q_OBJECT
 public:
     static constexpr int kVersion = kMeshViewVersion;
@@ -80,6 +81,9 @@ public:
     void SetCaption(const std::string& caption) override;
     LineSink& Log() override { return log_; }
     void ShowMessageBox(const std::string& text) override;
+    // RenderHost
+    bool AxesChecked() const override;
+    void RestoreContext() override;
 
 protected:
     void exposeEvent(QExposeEvent* e) override;

@@ -1,0 +1,86 @@
+#include "view/Renderer.h"
+
+#include <GL/gl.h>
+
+namespace qmo {
+
+void SetInitialGlState() {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 0);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_TEXTURE_2D);
+}
+
+void ResetViewport(int width, int height) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void ClearFrame() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+
+void TurnModel(float angle, bool x, bool y, bool z) {
+    if (x || y || z) glRotatef(angle, x ? 1.0f : 0.0f, y ? 1.0f : 0.0f, z ? 1.0f : 0.0f);
+}
+
+void PrepareTextures(TextureSet& textures, RenderHost& host) {
+    const MeshStore& s = host.Store();
+    if (s.face.Count() > 0 && s.face[0].material != textures.preparedMaterial) {
+        textures.SelectTexture(s.face[0].material, host);
+        host.RestoreContext();
+    }
+}
+
+void DrawModel(TextureSet& textures, RenderHost& host) {
+    if (host.WireframeChecked()) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+    } else {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    }
+    PrepareTextures(textures, host);
+    const MeshStore& s = host.Store();
+    glColor3f(0.7f, 0.7f, 0.7f);
+    for (int32_t i = s.face.Count() - 1; i >= 0; --i) {
+        if (!s.FaceDrawable(i)) continue;  // an index outside the filled tables is never followed
+        const FaceRecord& f = s.face[i];
+        if (textures.multiTexture) textures.BindMaterial(f.material, host);
+        // A three-corner polygon is drawn as a triangle: the same picture, but GL can
+        // merge consecutive triangles into one draw, which a polygon each cannot.
+        glBegin(f.fvrtCount == 3 ? GL_TRIANGLES : GL_POLYGON);
+        const Vec3& n = s.vtnm[f.normalIndex];
+        glNormal3f(n.x, n.y, n.z);
+        for (int32_t k = f.fvrtCount - 1; k >= 0; --k) {
+            const FvrtRecord& r = s.fvrt[f.firstFvrt + k];
+            glTexCoord2f(r.u, r.v);
+            const Vec3& p = s.vert[r.vertexIndex];
+            glVertex3f(p.x, p.y, p.z);
+        }
+        glEnd();
+    }
+    if (host.AxesChecked()) {
+        glDisable(GL_TEXTURE_2D);
+        glBegin(GL_LINES);
+        glColor3f(1, 1, 1);
+        glVertex3f(0, 0, 0);
+        glVertex3f(10000, 0, 0);
+        glVertex3f(0, 0, 0);
+        glVertex3f(0, 10000, 0);
+        glVertex3f(0, 0, 0);
+        glVertex3f(0, 0, 10000);
+        glEnd();
+        glEnable(GL_TEXTURE_2D);
+    }
+}
+
+}  // namespace qmo

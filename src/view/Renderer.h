@@ -1,0 +1,39 @@
+#pragma once
+// The frame drawing shared by the model view and the offscreen pictures: it draws the
+// mesh store with its texture set into whatever GL context is current. No window,
+// no widget: the host says what the view's menu ticks are and where lines and
+// messages go.
+#include "texture/TextureSet.h"
+
+namespace qmo {
+
+// What a frame reads of the view that draws it, besides what the texture set needs.
+class RenderHost : public TextureHost {
+public:
+    virtual bool AxesChecked() const = 0;
+    // Called after the texture set was prepared: a message box or a nested frame may
+    // have run meanwhile, so the host makes its context current again.
+    virtual void RestoreContext() {}
+};
+
+// The state that holds for the context's life: model-view identity, black clear
+// colour, depth test, back-face culling and 2D texturing on.
+void SetInitialGlState();
+
+// Both matrices the identity and the viewport over the whole drawable.
+void ResetViewport(int width, int height);
+
+void ClearFrame();
+
+// The turn of one frame about the ticked axes; nothing when none is ticked.
+void TurnModel(float angle, bool x, bool y, bool z);
+
+// The texture step of a frame: prepares the set for the first face's material when it
+// differs from the material prepared last.
+void PrepareTextures(TextureSet& textures, RenderHost& host);
+
+// The model: the mode switches, the texture set's preparation and per-face binding,
+// the faces from the last to the first with their corners reversed, then the axes.
+void DrawModel(TextureSet& textures, RenderHost& host);
+
+}  // namespace qmo
