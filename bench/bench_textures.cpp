@@ -27,8 +27,7 @@ std::string g_dir;
 void BM_PrepareSet(benchmark::State& st) {
     TextureSet& t = g_view->Textures();
     for (auto _ : st) {
-        t.preparedMaterial = 0;  // as a new model with another first material would
-        t.SelectTexture(g_view->Store().face[0].material, *g_view);
+        t.LoadCompressedTextures(*g_view);  // as a new model with another first material would
         glFinish();
     }
 }

@@ -75,10 +75,10 @@ int Texture(const std::vector<std::string>& args) {
     }
     std::vector<uint8_t> pixels(qmo::kTexturePixelBytes, 0);
     int32_t width = 0, height = 0;
-    qmo::ReadGctFile(args[0], pixels.data(), width, height, [&](const std::string& magic) {
+    const bool fits = qmo::ReadGctFile(args[0], pixels.data(), width, height, [&](const std::string& magic) {
         std::cerr << "LoadCompressedTextures (" << args[0] << "): Invalid format: " << magic << '\n';
     });
-    if (qmo::GctImageBytes(width, height) == 0) {
+    if (!fits) {
         std::cerr << "Image of " << width << " x " << height << " pixels does not fit a texture ("
                   << qmo::kTexturePixelBytes << " bytes)\n";
         return 1;

@@ -1,6 +1,7 @@
 #include "mesh/ModelReader.h"
 
 #include "mesh/MaterialName.h"
+#include "mesh/ModelCaption.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Format.h"
@@ -162,8 +163,7 @@ void LoadMesh(const std::string& path, MaterialNumber startingMat, MeshStore& st
     }
     f.Close();
 
-    setCaption("Model Viewer: " + std::to_string(store.face.Count()) + " faces, " +
-               std::to_string(store.vert.Count()) + " vertices");
+    setCaption(ModelCaption(store));
     log.LogLine("done - VERT: " + std::to_string(store.vert.Count()) + ", VTNM: " +
                 std::to_string(store.vtnm.Count()) + ", FVRT: " + std::to_string(store.fvrt.Count()) +
                 ", FACE: " + std::to_string(store.face.Count()));

@@ -7,7 +7,7 @@
 
 namespace qmo {
 
-void ReadGctFile(const std::string& path, uint8_t* pixels, int32_t& width, int32_t& height,
+bool ReadGctFile(const std::string& path, uint8_t* pixels, int32_t& width, int32_t& height,
                  const std::function<void(const std::string&)>& invalidMagic) {
     UntypedFile f;  // closes on every path
     f.OpenRead(path);
@@ -21,9 +21,11 @@ void ReadGctFile(const std::string& path, uint8_t* pixels, int32_t& width, int32
     f.Read(dims + 4, 4);
     std::memcpy(&height, dims + 4, 4);
     f.Read(dims + 8, 1);
+    if (GctImageBytes(width, height) == 0) return false;  // checked before decoding: the block may be whole
     int32_t reported = 0;
     ReadCompressedBlock(f, pixels, kTextureHighIndex, reported);
     f.Close();
+    return true;
 }
 
 size_t GctImageBytes(int32_t width, int32_t height) {

@@ -13,9 +13,10 @@ constexpr int32_t kTextureHighIndex = 202799;
 
 // Reads the file into pixels[0 .. 202799] and the header's width and height. A wrong
 // magic is reported through `invalidMagic` (with the magic's text up to its first
-// zero byte) and reading goes on. The file is closed on every path; errors
-// (EInOutError, EComprError, std::bad_alloc) go to the caller.
-void ReadGctFile(const std::string& path, uint8_t* pixels, int32_t& width, int32_t& height,
+// zero byte) and reading goes on. Returns false, without decoding the block, when the
+// header's size does not fit the pixel area (GctImageBytes is 0). The file is closed
+// on every path; errors (EInOutError, EComprError, std::bad_alloc) go to the caller.
+bool ReadGctFile(const std::string& path, uint8_t* pixels, int32_t& width, int32_t& height,
                  const std::function<void(const std::string&)>& invalidMagic);
 
 // Bytes an image of this size occupies with rows padded to 4 bytes; 0 when the

@@ -1,11 +1,13 @@
 #pragma once
 // The textures of the model in the store: the ".gct" files of all its materials in 32
 // fixed slots, or the bitmap fallback, bound face by face when there are several.
+// Which file, which slot and which binding follow the GL-free rules of TextureRules.h.
 // Runs on the main thread with the view's GL context current.
 #include "mesh/MeshStore.h"
 #include "platform/LineSink.h"
 #include "texture/GctFile.h"
 #include "texture/GlTexture.h"
+#include "texture/TextureRules.h"
 
 #include <array>
 #include <cstdint>
@@ -38,8 +40,6 @@ struct TextureSlot {
     uint32_t textureName;
 };
 
-constexpr int kTextureSlots = 32;
-
 class TextureSet {
 public:
     TextureSet();
@@ -47,23 +47,32 @@ public:
 
     void SelectTexture(MaterialNumber material, TextureHost& host);
     void LoadCompressedTextures(TextureHost& host);
-    int FindTextureSlot(MaterialNumber material) const;
+    int FindTextureSlot(MaterialNumber material) const { return plan_.Find(material); }
     void BindMaterial(MaterialNumber material, TextureHost& host);
-    void ReleaseGl();  // deletes the set's texture objects
+    void ReleaseGl();  // deletes the set's texture objects and the bitmap's
 
-    std::array<uint32_t, kTextureSlots> textureNames {};
-    std::unique_ptr<TGlTexture> bitmapTexture;
-    MaterialNumber preparedMaterial = 0;
-    std::unique_ptr<std::array<TextureSlot, kTextureSlots>> textureSlots;  // one allocation with the view
-    uint8_t slotCount = 0;
-    MaterialNumber boundMaterial = 0;
-    bool boundValid = false;  // false until the first bind after a rebuild of the set
-    bool multiTexture = false;
+    MaterialNumber PreparedMaterial() const { return preparedMaterial_; }
+    bool MultiTexture() const { return multiTexture_; }
+    int SlotCount() const { return slotCount_; }
+    const TextureSlot& Slot(int i) const { return (*textureSlots_)[static_cast<size_t>(i)]; }
+    const std::array<uint32_t, kTextureSlots>& TextureNames() const { return textureNames_; }
+    MaterialNumber BoundMaterial() const { return binder_.Bound(); }
+    const TGlTexture* BitmapTexture() const { return bitmapTexture_.get(); }
+    uint32_t BitmapTextureName() const { return bitmapName_; }
 
 private:
     void DeleteSetTextures();
-};
+    void LoadBitmapTexture(const std::string& path, TextureHost& host);
 
-std::string TextureFileName(const std::string& materialDir, MaterialNumber material, const char* extension);
+    std::array<uint32_t, kTextureSlots> textureNames_ {};
+    std::unique_ptr<TGlTexture> bitmapTexture_;
+    uint32_t bitmapName_ = 0;  // the bitmap's own texture object: 0 is what a slot without an image binds
+    MaterialNumber preparedMaterial_ = 0;
+    std::unique_ptr<std::array<TextureSlot, kTextureSlots>> textureSlots_;  // one allocation with the view
+    SlotPlan plan_;
+    uint8_t slotCount_ = 0;
+    MaterialBinder binder_;
+    bool multiTexture_ = false;
+};
 
 }  // namespace qmo

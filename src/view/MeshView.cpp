@@ -1,5 +1,7 @@
 #include "view/MeshView.h"
 
+#include "mesh/Fit.h"
+#include "mesh/ModelCaption.h"
 #include "mesh/ModelReader.h"
 #include "platform/Clock.h"
 #include "platform/ErrorBox.h"
@@ -18,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace qmo {
 
@@ -48,7 +49,6 @@ TfrmMeshView::~TfrmMeshView() {
     // FormDestroy: the log first, then the context.
     Guarded([this] { log_.Close(); });
     if (GlMakeCurrent()) textures_.ReleaseGl();
-    textures_.bitmapTexture.reset();
     GlReleaseContext(this);
 }
 
@@ -149,38 +149,15 @@ void TfrmMeshView::DrawMesh() {
     if (!modelReady_) return;
     DrawModel(textures_, *this);
     const MeshStore& s = *store_;
-    SetCaption("Model Viewer: " + std::to_string(s.face.Count()) + " faces, " + std::to_string(s.vert.Count()) +
-               " vertices - " + FormatFloat("0.0", GetFps()) + " fps");
+    SetCaption(ModelCaption(s) + " - " + FormatFloat("0.0", GetFps()) + " fps");
 }
 
 void TfrmMeshView::FitAndOrient(bool scale, bool rotate) {
     GlMakeCurrent();
     glMatrixMode(GL_MODELVIEW);
     if (scale) {
-        const MeshStore& s = *store_;
-        float lo[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                       std::numeric_limits<float>::max()};
-        float hi[3] = {-lo[0], -lo[1], -lo[2]};
-        bool any = false;
-        for (int32_t i = 0; i < s.face.Count(); ++i) {
-            if (!s.FaceDrawable(i)) continue;
-            const FaceRecord& f = s.face[i];
-            for (int32_t k = 0; k < f.fvrtCount; ++k) {
-                const Vec3& p = s.vert[s.fvrt[f.firstFvrt + k].vertexIndex];
-                const float c[3] = {p.x, p.y, p.z};
-                for (int a = 0; a < 3; ++a) {
-                    lo[a] = std::min(lo[a], c[a]);
-                    hi[a] = std::max(hi[a], c[a]);
-                }
-                any = true;
-            }
-        }
-        if (any) {
-            const float extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
-            const float factor = 2.0f / extent;
-            // No corners, a single point or non-finite coordinates: leave the scale alone.
-            if (std::isfinite(factor) && factor > 0) glScalef(factor, factor, factor);
-        }
+        // No corners, a single point or non-finite coordinates: the scale is left alone.
+        if (const auto factor = FitScale(*store_)) glScalef(*factor, *factor, *factor);
     }
     if (rotate) {
         glRotatef(initialRotation_.x, 1, 0, 0);

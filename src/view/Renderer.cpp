@@ -30,7 +30,7 @@ void TurnModel(float angle, bool x, bool y, bool z) {
 
 void PrepareTextures(TextureSet& textures, RenderHost& host) {
     const MeshStore& s = host.Store();
-    if (s.face.Count() > 0 && s.face[0].material != textures.preparedMaterial) {
+    if (s.face.Count() > 0 && s.face[0].material != textures.PreparedMaterial()) {
         textures.SelectTexture(s.face[0].material, host);
         host.RestoreContext();
     }
@@ -54,7 +54,7 @@ void DrawModel(TextureSet& textures, RenderHost& host) {
     for (int32_t i = s.face.Count() - 1; i >= 0; --i) {
         if (!s.FaceDrawable(i)) continue;  // an index outside the filled tables is never followed
         const FaceRecord& f = s.face[i];
-        if (textures.multiTexture) textures.BindMaterial(f.material, host);
+        if (textures.MultiTexture()) textures.BindMaterial(f.material, host);
         // A three-corner polygon is drawn as a triangle: the same picture, but GL can
         // merge consecutive triangles into one draw, which a polygon each cannot.
         glBegin(f.fvrtCount == 3 ? GL_TRIANGLES : GL_POLYGON);

@@ -180,9 +180,9 @@ TEST(TextureSet, OneMaterialGivesOneSlotAndNoPerFaceBinding) {
     sc.Gct(22001, SolidGct(200, 0, 0, 0));
     sc.Solid();
     const TextureSet& t = sc.view->Textures();
-    EXPECT_EQ(t.slotCount, 1);
-    EXPECT_FALSE(t.multiTexture);
-    EXPECT_EQ(t.preparedMaterial, 22001);
+    EXPECT_EQ(t.SlotCount(), 1);
+    EXPECT_FALSE(t.MultiTexture());
+    EXPECT_EQ(t.PreparedMaterial(), 22001);
     const auto log = sc.Log();
     EXPECT_EQ(Count(log, "Looking for textures..."), 1u);
     EXPECT_EQ(Count(log, "Loading textures..."), 1u);
@@ -202,15 +202,15 @@ TEST(TextureSet, DistinctMaterialsFillSlotsInOrderOfFirstUseAndBindFaceByFace) {
     sc.Gct(22003, SolidGct(0, 0, 200, 2));
     sc.Solid();
     const TextureSet& t = sc.view->Textures();
-    ASSERT_EQ(t.slotCount, 3);
-    EXPECT_EQ((*t.textureSlots)[0].material, 22001);
-    EXPECT_EQ((*t.textureSlots)[1].material, 22003);
-    EXPECT_EQ((*t.textureSlots)[2].material, 22002);
-    EXPECT_TRUE(t.multiTexture);
+    ASSERT_EQ(t.SlotCount(), 3);
+    EXPECT_EQ(t.Slot(0).material, 22001);
+    EXPECT_EQ(t.Slot(1).material, 22003);
+    EXPECT_EQ(t.Slot(2).material, 22002);
+    EXPECT_TRUE(t.MultiTexture());
     EXPECT_EQ(t.FindTextureSlot(22002), 2);
     EXPECT_EQ(t.FindTextureSlot(5), -1);
     // The uploads hold the images (5 bits a channel).
-    glBindTexture(GL_TEXTURE_2D, (*t.textureSlots)[2].textureName);
+    glBindTexture(GL_TEXTURE_2D, t.Slot(2).textureName);
     unsigned char px[8 * 8 * 3] = {};
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, px);
     EXPECT_NEAR(px[1], 200, 8);
@@ -237,7 +237,7 @@ TEST(TextureSet, BindingTheSameMaterialTwiceLogsAndBindsOnce) {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(bound, 0);  // the second call bound nothing
     t.BindMaterial(999, *sc.view);  // no slot: the previous texture stays
-    EXPECT_EQ(t.boundMaterial, 999);
+    EXPECT_EQ(t.BoundMaterial(), 999);
 }
 
 TEST(TextureSet, MissingFilesFallBackToTheBitmapOrToWireframe) {
@@ -246,7 +246,7 @@ TEST(TextureSet, MissingFilesFallBackToTheBitmapOrToWireframe) {
     EXPECT_EQ(sc.boxes.messages, std::vector<std::string> {sc.game.Path() + "/mat/00000007.bmp not found. Switching to wireframe..."});
     EXPECT_TRUE(sc.view->Wireframe1->isChecked());
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_EQ(sc.view->Textures().preparedMaterial, 7);
+    EXPECT_EQ(sc.view->Textures().PreparedMaterial(), 7);
     EXPECT_EQ(sc.view->title().toStdString().rfind("Model Viewer: 2 faces", 0), 0u);  // caption restored
     sc.view->Wireframe1Click();  // off again: the same material is not prepared twice
     EXPECT_EQ(sc.boxes.messages.size(), 1u);
@@ -255,9 +255,9 @@ TEST(TextureSet, MissingFilesFallBackToTheBitmapOrToWireframe) {
     WriteBmp(sc.game, "mat/00000008.bmp", 4, 4, [](int, int) -> uint32_t { return 0x0000FF; });
     sc.Load({8, 9});
     const TextureSet& t = sc.view->Textures();
-    EXPECT_EQ(t.slotCount, 0);
-    EXPECT_FALSE(t.multiTexture);
-    ASSERT_NE(t.bitmapTexture, nullptr);
+    EXPECT_EQ(t.SlotCount(), 0);
+    EXPECT_FALSE(t.MultiTexture());
+    ASSERT_NE(t.BitmapTexture(), nullptr);
     EXPECT_EQ(Count(sc.Log(), "Loading BMP texture " + sc.game.Path() + "/mat/00000008.bmp..."), 1u);
 }
 
@@ -283,10 +283,10 @@ TEST(TextureSet, ASecondModelWithTheSameFirstMaterialKeepsTheSet) {
     sc.Gct(22001, SolidGct(200, 0, 0, 0));
     sc.Gct(22002, SolidGct(0, 200, 0, 0));
     sc.Solid();
-    EXPECT_EQ(sc.view->Textures().slotCount, 2);
+    EXPECT_EQ(sc.view->Textures().SlotCount(), 2);
     sc.Load({22001});
     sc.view->Paint();
-    EXPECT_EQ(sc.view->Textures().slotCount, 2);  // not rebuilt
+    EXPECT_EQ(sc.view->Textures().SlotCount(), 2);  // not rebuilt
     EXPECT_EQ(Count(sc.Log(), "Looking for textures..."), 1u);
 }
 
@@ -317,7 +317,7 @@ TEST(TextureSet, LimitsOfTheSetAreKept) {
     TexturedScene sc(many);
     sc.Gct(22000, SolidGct(9, 9, 9, 0));
     sc.Solid();
-    EXPECT_EQ(sc.view->Textures().slotCount, 32);
+    EXPECT_EQ(sc.view->Textures().SlotCount(), 32);
     EXPECT_EQ(sc.view->Textures().FindTextureSlot(22032), -1);
     EXPECT_TRUE(sc.boxes.errors.empty());
 
@@ -326,7 +326,7 @@ TEST(TextureSet, LimitsOfTheSetAreKept) {
     sc.Load({23000, 23001});
     sc.view->Paint();
     const TextureSet& t = sc.view->Textures();
-    EXPECT_EQ((*t.textureSlots)[0].textureName, 0u);
+    EXPECT_EQ(t.Slot(0).textureName, 0u);
     EXPECT_EQ(Count(sc.Log(), sc.game.Path() + "/mat/00023000.gct: an image of 512 x 256 pixels does not fit a texture slot; skipped"), 1u);
 }
 
@@ -334,7 +334,7 @@ TEST(TextureSet, RebuildsBindTheirOwnTexturesAndFreeTheOldOnes) {
     TexturedScene sc({22001, 22002});
     for (MaterialNumber m : {22001, 22002, 22003, 22004}) sc.Gct(m, SolidGct(uint8_t(m), 0, 0, 0));
     sc.Solid();
-    EXPECT_EQ(sc.view->Textures().boundMaterial, 22001);  // faces are drawn last to first
+    EXPECT_EQ(sc.view->Textures().BoundMaterial(), 22001);  // faces are drawn last to first
     // The last face drawn first has the material bound before the rebuild, but the
     // texture left bound by the upload loop is another one: it must be bound anew.
     sc.Load({22003, 22001, 22004, 22001});
@@ -342,10 +342,54 @@ TEST(TextureSet, RebuildsBindTheirOwnTexturesAndFreeTheOldOnes) {
     EXPECT_EQ(Count(sc.Log(), "22001, 22001"), 1u);
 
     // Taking the bitmap source deletes the set's texture objects.
-    const auto names = sc.view->Textures().textureNames;
+    const auto names = sc.view->Textures().TextureNames();
     WriteBmp(sc.game, "mat/00000005.bmp", 2, 2, [](int, int) -> uint32_t { return 0xFF0000; });
     sc.Load({5});
     GlMakeCurrent();
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(glIsTexture(names[static_cast<size_t>(i)])) << i;
-    EXPECT_EQ(sc.view->Textures().slotCount, 0);
+    EXPECT_EQ(sc.view->Textures().SlotCount(), 0);
+}
+
+TEST(TextureSet, AnImageTooLargeForItsSlotIsSkippedAndTheOthersLoad) {
+    TexturedScene sc({22001, 22002});
+    // A whole 512 x 256 image: decoding it would run past the slot.
+    sc.Gct(22001, GctFile(512, 256, LzChunkedBlock(SolidImage(512, 256, 9, 9, 9))));
+    sc.Gct(22002, SolidGct(0, 250, 0, 0));
+    sc.Solid();
+    EXPECT_TRUE(sc.boxes.errors.empty());
+    const TextureSet& t = sc.view->Textures();
+    EXPECT_EQ(t.Slot(0).textureName, 0u);
+    EXPECT_NE(t.Slot(1).textureName, 0u);
+    EXPECT_EQ(Count(sc.Log(), sc.game.Path() + "/mat/00022001.gct: an image of 512 x 256 pixels does not fit a texture slot; skipped"), 1u);
+    sc.view->Paint();
+    const auto right = sc.Pixel(165, 40), left = sc.Pixel(55, 40);
+    EXPECT_GT(right[1], 120);  // the second face has its texture
+    EXPECT_LT(right[0] + right[2], 40);
+    EXPECT_NEAR(left[0], 178, 3);  // the first has none: the plain grey
+    EXPECT_NEAR(left[1], 178, 3);
+}
+
+TEST(TextureSet, ASlotWithoutAFileShowsNoTextureAfterABitmapModel) {
+    TexturedScene sc({5});
+    WriteBmp(sc.game, "mat/00000005.bmp", 256, 256, [](int, int) -> uint32_t { return 0x0000FF; });
+    sc.Solid();
+    EXPECT_GT(sc.Pixel(110, 40)[0], 120);  // the red bitmap
+    const GLuint bitmapName = sc.view->Textures().BitmapTextureName();
+    EXPECT_NE(bitmapName, 0u);
+
+    sc.Gct(22001, SolidGct(0, 250, 0, 0));
+    sc.Load({22001, 22002});  // 22002 has no file
+    sc.view->Paint();
+    const auto withFile = sc.Pixel(55, 40), without = sc.Pixel(165, 40);
+    EXPECT_GT(withFile[1], 120);
+    for (int c : without) EXPECT_NEAR(c, 178, 3);  // not the old bitmap
+    EXPECT_TRUE(sc.boxes.errors.empty());
+
+    // The bitmap comes back into its own object.
+    WriteBmp(sc.game, "mat/00000006.bmp", 256, 256, [](int, int) -> uint32_t { return 0xFF0000; });
+    sc.Load({6});
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), bitmapName);
+    EXPECT_GT(sc.Pixel(110, 40)[2], 120);
 }
