@@ -13,3 +13,9 @@ target_sources(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/PlacementT
 target_link_libraries(unit_tests PRIVATE qmo_gui)
 target_compile_definitions(gui_tests PRIVATE QMOVIEW_PATH="$<TARGET_FILE:qmoview>")
 add_dependencies(gui_tests qmoview)
+
+# The same tests once more under a window manager (its own Xvfb server and openbox):
+# frames, stacking layers and late answers to moves only exist there.
+add_test(NAME gui_tests_under_openbox
+         COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/openbox-run.sh $<TARGET_FILE:gui_tests>)
+set_tests_properties(gui_tests_under_openbox PROPERTIES LABELS "gui;wm" ENVIRONMENT "QT_QPA_PLATFORM=xcb")

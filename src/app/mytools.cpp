@@ -52,10 +52,19 @@ public:
     int Height() const override { return w_.height() + kFrameExtraHeight; }
     void SetLeft(int v) override { w_.setFramePosition({v, w_.framePosition().y()}); }
     void SetTop(int v) override { w_.setFramePosition({w_.framePosition().x(), v}); }
-    void SetWidth(int v) override { w_.resize(std::max(1, v - kFrameExtraWidth), w_.height()); }
-    void SetHeight(int v) override { w_.resize(w_.width(), std::max(1, v - kFrameExtraHeight)); }
+    void SetWidth(int v) override { Resize({std::max(1, v - kFrameExtraWidth), w_.height()}); }
+    void SetHeight(int v) override { Resize({w_.width(), std::max(1, v - kFrameExtraHeight)}); }
 
 private:
+    // QWindow::resize makes the position the inside's again (static gravity), so a
+    // window manager would put its frame above and left of the stored place. Keep the
+    // frame where it was set.
+    void Resize(const QSize& size) {
+        const QPoint frame = w_.framePosition();
+        w_.resize(size);
+        w_.setFramePosition(frame);
+    }
+
     QWindow& w_;
 };
 

@@ -12,6 +12,14 @@ std::function<void(BoxKind, const std::string&)>& Hook() {
     return hook;
 }
 QString Title() { return QCoreApplication::applicationName(); }
+
+void ShowBox(QMessageBox::Icon icon, const std::string& text) {
+    QMessageBox box(icon, Title(), QString::fromLocal8Bit(text.c_str()), QMessageBox::Ok);
+    // The model view stays on top; a box in the normal layer would open behind it and
+    // the program would look hung.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
 }  // namespace
 
 void SetMessageBoxHookForTesting(std::function<void(BoxKind, const std::string&)> hook) { Hook() = std::move(hook); }
@@ -19,12 +27,12 @@ void SetMessageBoxHookForTesting(std::function<void(BoxKind, const std::string&)
 void ShowErrorBox(const std::string& message) {
     const std::string text = WithFullStop(message);
     if (Hook()) return Hook()(BoxKind::Error, text);
-    QMessageBox::critical(nullptr, Title(), QString::fromLocal8Bit(text.c_str()), QMessageBox::Ok);
+    ShowBox(QMessageBox::Critical, text);
 }
 
 void ShowMessage(const std::string& text) {
     if (Hook()) return Hook()(BoxKind::Message, text);
-    QMessageBox::information(nullptr, Title(), QString::fromLocal8Bit(text.c_str()), QMessageBox::Ok);
+    ShowBox(QMessageBox::NoIcon, text);
 }
 
 bool Guarded(const std::function<void()>& f) {

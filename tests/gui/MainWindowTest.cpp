@@ -64,6 +64,16 @@ void TypePath(TForm1& f, const std::string& path) {
     QTest::keyClick(f.Edit1, Qt::Key_Return);
 }
 
+// A window manager answers a move later: wait until both windows are where they were
+// sent (at once without one).
+void MoveBoth(TForm1& f, QPoint mainPos, QPoint viewFrame) {
+    f.move(mainPos);
+    f.View()->setFramePosition(viewFrame);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.pos() == mainPos && f.View()->framePosition() == viewFrame; }))
+        << "main window at " << f.pos().x() << "," << f.pos().y() << ", view frame at "
+        << f.View()->framePosition().x() << "," << f.View()->framePosition().y();
+}
+
 void Pick(TForm1& f, int index) {
     f.ComboBox1->setCurrentIndex(index);
     emit f.ComboBox1->activated(index);
@@ -107,13 +117,16 @@ TEST(MainWindow, FirstRunOpensAtTheDefaultsAndTheEndWritesAllSections) {
 TEST(MainWindow, PlacementAndBadValuesComeBackOnTheNextRun) {
     Program p;
     auto f = p.Start();
-    f->move(100, 150);
-    f->View()->setFramePosition({600, 120});
+    MoveBoth(*f, {100, 150}, {600, 120});
     p.Stop(f);
-    f = p.Start();
-    EXPECT_EQ(f->pos(), QPoint(100, 150));
-    EXPECT_EQ(f->View()->framePosition(), QPoint(600, 120));
-    p.Stop(f);
+    for (int run = 0; run < 3; ++run) {  // a window manager's frame must not make them creep
+        f = p.Start();
+        EXPECT_EQ(f->pos(), QPoint(100, 150)) << run;
+        EXPECT_EQ(f->size(), QSize(455, 267)) << run;
+        EXPECT_EQ(f->View()->framePosition(), QPoint(600, 120)) << run;
+        EXPECT_EQ(f->View()->size(), QSize(212, 193)) << run;
+        p.Stop(f);
+    }
     {
         IniFile ini(p.Ini());
         ini.WriteString("Form1", "Width", "letters");
