@@ -1,7 +1,8 @@
 #pragma once
 // Reads one model file ("*.qmo") into the mesh store and writes its account to a log.
-// Safe on untrusted input: every read is bounded by the file, every append by its table.
+// Safe on untrusted input: every read is bounded by the input, every append by its table.
 #include "mesh/MeshStore.h"
+#include "platform/Files.h"
 #include "platform/LineSink.h"
 
 #include <functional>
@@ -11,12 +12,18 @@ namespace qmo {
 
 using CaptionSink = std::function<void(const std::string&)>;
 
+// At most this many material entries are kept while reading; all are read and logged.
 constexpr int kMaxMaterialEntries = 32;
 
-// Raises EInOutError for file failures and ETableFull for a model that needs more
-// room than a table (or more than 32 material entries); the store keeps what was
-// appended before the failure.
+// Logs the load, opens the file and reads it with the overload below. Raises
+// EInOutError for file failures and ETableFull for a model that needs more room than a
+// table; the store keeps what was appended before the failure.
 void LoadMesh(const std::string& path, MaterialNumber startingMat, MeshStore& store, LineSink& log,
+              const CaptionSink& setCaption);
+
+// The same from an open input, from its header on (the log's lines from
+// "PolygonObjects: " on); closes the input after the last object, before the caption.
+void LoadMesh(InputFile& in, MaterialNumber startingMat, MeshStore& store, LineSink& log,
               const CaptionSink& setCaption);
 
 }  // namespace qmo

@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace qmo {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+// lseek refuses a position that off_t cannot hold with EINVAL; memory does the same.
+constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
 
 int OpenChecked(const std::string& native, int flags) {
     const int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
@@ -110,7 +113,7 @@ size_t UntypedFile::ReadCounted(void* dest, size_t n) {
     return done;
 }
 
-void UntypedFile::Read(void* dest, size_t n) {
+void InputFile::Read(void* dest, size_t n) {
     if (ReadCounted(dest, n) != n) throw EInOutError(kIoReadBeyondEof);
 }
 
@@ -143,7 +146,8 @@ void UntypedFile::Seek(uint64_t position) {
         position_ = position;
         return;
     }
-    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) EInOutError::RaiseErrno(errno);
+    if (position > kMaxOffset || ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0)
+        EInOutError::RaiseErrno(position > kMaxOffset ? EINVAL : errno);
     position_ = position;
     bufPos_ = bufLen_ = 0;
 }
@@ -167,6 +171,26 @@ void UntypedFile::Close() {
     }
     fd_ = -1;
     if (::close(fd) != 0) EInOutError::RaiseErrno(errno);
+}
+
+size_t MemoryFile::ReadCounted(void* dest, size_t n) {
+    if (!open_) throw EInOutError(kIoAccessDenied);
+    const uint64_t left = position_ < size_ ? size_ - position_ : 0;
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(n, left));
+    if (take) std::memcpy(dest, data_ + position_, take);
+    position_ += take;
+    return take;
+}
+
+void MemoryFile::Seek(uint64_t position) {
+    if (!open_) throw EInOutError(kIoAccessDenied);
+    if (position > kMaxOffset) EInOutError::RaiseErrno(EINVAL);
+    position_ = position;
+}
+
+uint64_t MemoryFile::Size() const {
+    if (!open_) EInOutError::RaiseErrno(EBADF);
+    return size_;
 }
 
 TextFile::~TextFile() {

@@ -1,7 +1,7 @@
 #pragma once
-// Untyped (binary) and text files. Every failing open, read, write, seek and close
-// raises EInOutError with the system's code. Both are buffered: reading a file one
-// byte at a time costs no system call per byte.
+// Untyped (binary) and text files, and bytes in memory read the same way. Every
+// failing open, read, write, seek and close raises EInOutError with the system's code.
+// Files are buffered: reading one byte at a time costs no system call per byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,7 +9,23 @@
 
 namespace qmo {
 
-class UntypedFile {
+// What the parsers read through: a file opened for reading or bytes in memory, with
+// one set of rules. A position past the end is no error; reads there find nothing.
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // Up to n bytes; fewer only at the end. Returns the count read.
+    virtual size_t ReadCounted(void* dest, size_t n) = 0;
+    // Exactly n bytes, or "Read beyond end of file" (what was there is consumed).
+    void Read(void* dest, size_t n);
+    virtual void Seek(uint64_t position) = 0;
+    virtual uint64_t Position() const = 0;
+    virtual uint64_t Size() const = 0;
+    // Reads and seeks after it raise "File access denied".
+    virtual void Close() = 0;
+};
+
+class UntypedFile : public InputFile {
 public:
     UntypedFile() = default;
     ~UntypedFile();  // closes without raising
@@ -20,15 +36,12 @@ public:
     void Create(const std::string& systemPath);    // new empty file, writing
     bool IsOpen() const { return fd_ >= 0; }
 
-    // Exactly n bytes, or "Read beyond end of file" (what was there is consumed).
-    void Read(void* dest, size_t n);
-    // Up to n bytes; fewer only at the end of the file. Returns the count read.
-    size_t ReadCounted(void* dest, size_t n);
+    size_t ReadCounted(void* dest, size_t n) override;
     void Write(const void* src, size_t n);
-    void Seek(uint64_t position);
-    uint64_t Position() const { return position_; }
-    uint64_t Size() const;
-    void Close();
+    void Seek(uint64_t position) override;
+    uint64_t Position() const override { return position_; }
+    uint64_t Size() const override;
+    void Close() override;
 
 private:
     void FlushWrites();
@@ -40,6 +53,25 @@ private:
     std::vector<unsigned char> buf_; // read-ahead or pending writes
     size_t bufPos_ = 0;
     size_t bufLen_ = 0;
+};
+
+// Bytes in memory read as a file opened for reading, under the same end-of-file,
+// short-read, seek and close rules. The bytes are not copied: they must outlive it.
+class MemoryFile : public InputFile {
+public:
+    MemoryFile(const void* data, size_t size) : data_(static_cast<const unsigned char*>(data)), size_(size) {}
+
+    size_t ReadCounted(void* dest, size_t n) override;
+    void Seek(uint64_t position) override;
+    uint64_t Position() const override { return position_; }
+    uint64_t Size() const override;
+    void Close() override { open_ = false; }
+
+private:
+    const unsigned char* data_;
+    size_t size_;
+    uint64_t position_ = 0;
+    bool open_ = true;
 };
 
 // A text file written line by line with CR LF ends, held with an exclusive lock

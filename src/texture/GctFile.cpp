@@ -1,31 +1,37 @@
 #include "texture/GctFile.h"
 
-#include "platform/Files.h"
+#include "platform/ByteOrder.h"
 #include "texture/compr.h"
 
 #include <cstring>
 
 namespace qmo {
 
+bool ReadGctFile(InputFile& in, uint8_t* pixels, int32_t& width, int32_t& height,
+                 const std::function<void(const std::string&)>& invalidMagic) {
+    char magic[8];
+    in.Read(magic, sizeof magic);
+    const std::string text(magic, strnlen(magic, sizeof magic));
+    if (text != "CRGB____") invalidMagic(text);
+    uint8_t dims[9];
+    in.Read(dims, 4);
+    width = LoadI32Le(dims);
+    in.Read(dims + 4, 4);
+    height = LoadI32Le(dims + 4);
+    in.Read(dims + 8, 1);
+    if (GctImageBytes(width, height) == 0) return false;  // checked before decoding: the block may be whole
+    int32_t reported = 0;
+    ReadCompressedBlock(in, pixels, kTextureHighIndex, reported);
+    return true;
+}
+
 bool ReadGctFile(const std::string& path, uint8_t* pixels, int32_t& width, int32_t& height,
                  const std::function<void(const std::string&)>& invalidMagic) {
     UntypedFile f;  // closes on every path
     f.OpenRead(path);
-    char magic[8];
-    f.Read(magic, sizeof magic);
-    const std::string text(magic, strnlen(magic, sizeof magic));
-    if (text != "CRGB____") invalidMagic(text);
-    uint8_t dims[9];
-    f.Read(dims, 4);
-    std::memcpy(&width, dims, 4);
-    f.Read(dims + 4, 4);
-    std::memcpy(&height, dims + 4, 4);
-    f.Read(dims + 8, 1);
-    if (GctImageBytes(width, height) == 0) return false;  // checked before decoding: the block may be whole
-    int32_t reported = 0;
-    ReadCompressedBlock(f, pixels, kTextureHighIndex, reported);
+    const bool fits = ReadGctFile(f, pixels, width, height, invalidMagic);
     f.Close();
-    return true;
+    return fits;
 }
 
 size_t GctImageBytes(int32_t width, int32_t height) {

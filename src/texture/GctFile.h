@@ -1,6 +1,8 @@
 #pragma once
 // The compressed texture file (".gct"): "CRGB____", width, height, one skipped byte,
 // then one compressed block holding width x height RGB pixels, rows 4-byte aligned.
+#include "platform/Files.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,6 +19,10 @@ constexpr int32_t kTextureHighIndex = 202799;
 // header's size does not fit the pixel area (GctImageBytes is 0). The file is closed
 // on every path; errors (EInOutError, EComprError, std::bad_alloc) go to the caller.
 bool ReadGctFile(const std::string& path, uint8_t* pixels, int32_t& width, int32_t& height,
+                 const std::function<void(const std::string&)>& invalidMagic);
+
+// The same from an open input at the file's first byte; leaves it open behind the block.
+bool ReadGctFile(InputFile& in, uint8_t* pixels, int32_t& width, int32_t& height,
                  const std::function<void(const std::string&)>& invalidMagic);
 
 // Bytes an image of this size occupies with rows padded to 4 bytes; 0 when the

@@ -1,5 +1,7 @@
 #include "texture/compr.h"
 
+#include "platform/ByteOrder.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -269,22 +271,17 @@ uint16_t LzDecodeChunk(const uint8_t* chunk, uint16_t n, uint8_t* block, size_t 
 
 namespace {
 
-uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 const char kHex[] = "0123456789ABCDEF";
 
 }  // namespace
 
-void ReadCompressedBlock(UntypedFile& file, uint8_t* dest, int32_t highIndex, int32_t& size) {
+void ReadCompressedBlock(InputFile& file, uint8_t* dest, int32_t highIndex, int32_t& size) {
     const size_t capacity = highIndex < 0 ? 0 : static_cast<size_t>(highIndex) + 1;
     uint8_t header[11];
     file.Read(header, sizeof header);
-    const uint16_t kind = static_cast<uint16_t>(header[0] | header[1] << 8);
-    const uint32_t packedSize = U32(header + 2);
-    const uint32_t unpackedSize = U32(header + 6);
+    const uint16_t kind = LoadU16Le(header);
+    const uint32_t packedSize = LoadU32Le(header + 2);
+    const uint32_t unpackedSize = LoadU32Le(header + 6);
     const bool chunked = header[10] != 0;
 
     if (kind == kBlockKindLz) {
@@ -302,7 +299,7 @@ void ReadCompressedBlock(UntypedFile& file, uint8_t* dest, int32_t highIndex, in
         do {
             uint8_t lenBytes[4];
             file.Read(lenBytes, sizeof lenBytes);
-            const uint32_t length = U32(lenBytes);
+            const uint32_t length = LoadU32Le(lenBytes);
             if (length == 0 || length > kChunkBufferSize)
                 throw EComprError("Compressed block: invalid chunk length " + std::to_string(length));
             const size_t got = file.ReadCounted(chunk.data(), length);

@@ -1,3 +1,4 @@
+#include "FailingFile.h"
 #include "TestUtil.h"
 #include "texture/compr.h"
 #include "texture/GctFile.h"
@@ -229,10 +230,7 @@ struct BlockResult {
 };
 
 BlockResult ReadBlock(const Bytes& file, int32_t highIndex = kTextureHighIndex) {
-    TempDir d;
-    fixtures::WriteFile(d.File("b"), file);
-    UntypedFile f;
-    f.OpenRead(d.File("b"));
+    MemoryFile f(file.data(), file.size());
     BlockResult r;
     r.dest.assign(static_cast<size_t>(highIndex) + 1 + 16, 0xEE);
     try {
@@ -369,7 +367,6 @@ TEST(GctFile, ReadsTheHeaderAndReportsAWrongMagic) {
     TempDir d;
     const Bytes img = fixtures::SolidImage(4, 2, 1, 2, 3);
     fixtures::WriteFile(d.File("ok.gct"), fixtures::GctFile(4, 2, fixtures::StoredWholeBlock(img)));
-    fixtures::WriteFile(d.File("bad.gct"), fixtures::GctFile(4, 2, fixtures::StoredWholeBlock(img), std::string("CRGB\0\0\0\0", 8)));
     std::vector<uint8_t> px(kTexturePixelBytes);
     int32_t w = 0, h = 0;
     std::vector<std::string> magic;
@@ -378,11 +375,42 @@ TEST(GctFile, ReadsTheHeaderAndReportsAWrongMagic) {
     EXPECT_EQ(h, 2);
     EXPECT_TRUE(magic.empty());
     EXPECT_EQ(px[3], 1);
-    ReadGctFile(d.File("bad.gct"), px.data(), w, h, [&](const std::string& m) { magic.push_back(m); });
+    const Bytes bad = fixtures::GctFile(4, 2, fixtures::StoredWholeBlock(img), std::string("CRGB\0\0\0\0", 8));
+    MemoryFile in(bad.data(), bad.size());
+    ReadGctFile(in, px.data(), w, h, [&](const std::string& m) { magic.push_back(m); });
     EXPECT_EQ(magic, std::vector<std::string> {"CRGB"});
+    EXPECT_EQ(in.Position(), bad.size());
+    // Width and height are little-endian whatever the host's order.
+    Bytes wide = fixtures::GctFile(0, 0, fixtures::StoredWholeBlock(img));
+    for (int i = 0; i < 8; ++i) wide[8 + i] = uint8_t(i + 1);
+    MemoryFile wi(wide.data(), wide.size());
+    ReadGctFile(wi, px.data(), w, h, [](const std::string&) {});
+    EXPECT_EQ(w, 0x04030201);
+    EXPECT_EQ(h, 0x08070605);
     EXPECT_EQ(GctImageBytes(256, 256), 196608u);
     EXPECT_EQ(GctImageBytes(3, 2), 12u + 9u);  // rows padded to 4 bytes
     EXPECT_EQ(GctImageBytes(512, 256), 0u);
     EXPECT_EQ(GctImageBytes(0, 5), 0u);
     EXPECT_EQ(GctImageBytes(-1, 5), 0u);
+}
+
+TEST(GctFile, AReadErrorAnywhereEndsTheReadWithItsMessage) {
+    // Every block kind: the counted reads of chunk data and of a block stored whole
+    // pass a device error on, never taking it for an end of file.
+    const Bytes img = fixtures::GradientImage(16, 8, true);
+    for (const Bytes& block : {fixtures::LzChunkedBlock(img, 100), fixtures::StoredWholeBlock(img),
+                               fixtures::ZlibBlock(img)}) {
+        const Bytes file = fixtures::GctFile(16, 8, block);
+        std::vector<uint8_t> px(kTexturePixelBytes);
+        int32_t w = 0, h = 0;
+        testutil::FailingFile whole(file);
+        ReadGctFile(whole, px.data(), w, h, [](const std::string&) {});
+        ASSERT_EQ(whole.Delivered(), file.size());
+        for (size_t n = 0; n < file.size(); ++n) {
+            testutil::FailingFile in(file, n);
+            EXPECT_EQ(testutil::ErrorOf([&] { ReadGctFile(in, px.data(), w, h, [](const std::string&) {}); }),
+                      "I/O error 5")
+                << n;
+        }
+    }
 }

@@ -14,6 +14,7 @@ using testutil::DriveC;
 using testutil::TempDir;
 
 using testutil::ErrorOf;
+using fixtures::Bytes;
 
 TEST(Paths, DriveCMapsToItsRootAndIsCreated) {
     TempDir base;
@@ -104,6 +105,87 @@ TEST(UntypedFile, ExactAndCountedReadsSeekAndWrite) {
     r.Read(buf, 3);
     EXPECT_EQ(std::string(buf, 3), "456");
     r.Close();
+}
+
+namespace {
+
+// One step on an input and what it gives: the bytes or count read, the position or
+// size, or the error's message.
+struct Step {
+    char op;  // r: Read, c: ReadCounted, s: Seek, p: Position, z: Size, x: Close
+    uint64_t arg;
+    std::string result;
+};
+
+std::string RunStep(InputFile& f, const Step& s) {
+    try {
+        std::string buf(s.op == 'r' || s.op == 'c' ? s.arg : 0, '\0');
+        switch (s.op) {
+        case 'r': f.Read(buf.data(), buf.size()); return buf.size() > 8 ? "read" : buf;
+        case 'c': {
+            const size_t n = f.ReadCounted(buf.data(), buf.size());
+            return std::to_string(n) + (n <= 8 ? ":" + buf.substr(0, n) : "");
+        }
+        case 's': f.Seek(s.arg); return "ok";
+        case 'p': return std::to_string(f.Position());
+        case 'z': return std::to_string(f.Size());
+        case 'x': f.Close(); return "ok";
+        }
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "bad step";
+}
+
+}  // namespace
+
+TEST(MemoryFile, FollowsTheFileRulesForEndOfFileShortReadsSeeksAndClose) {
+    // Longer than the file's 64 KiB read-ahead, so the file's buffer is crossed too.
+    Bytes bytes(100000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>('0' + i % 10);
+    const std::vector<Step> steps {
+        {'z', 0, "100000"},
+        {'r', 4, "0123"},
+        {'c', 3, "3:456"},
+        {'p', 0, "7"},
+        {'r', 70000, "read"},  // across the read-ahead
+        {'p', 0, "70007"},
+        {'s', 99995, "ok"},
+        {'c', 16, "5:56789"},  // short only at the end
+        {'c', 16, "0:"},
+        {'s', 99998, "ok"},
+        {'r', 4, "Read beyond end of file"},
+        {'p', 0, "100000"},  // what was there is consumed
+        {'s', 3, "ok"},
+        {'r', 2, "34"},
+        {'s', 250000, "ok"},  // past the end: no error until a read
+        {'p', 0, "250000"},
+        {'c', 1, "0:"},
+        {'r', 1, "Read beyond end of file"},
+        {'s', uint64_t {1} << 63, "I/O error 22"},  // beyond what an offset holds
+        {'p', 0, "250000"},
+        {'s', 0, "ok"},
+        {'c', 200000, "100000"},
+        {'x', 0, "ok"},
+        {'r', 1, "File access denied"},
+        {'c', 1, "File access denied"},
+        {'s', 0, "File access denied"},
+        {'z', 0, "I/O error 9"},
+        {'p', 0, "100000"},
+        {'x', 0, "ok"},
+    };
+    TempDir d;
+    fixtures::WriteFile(d.File("f.bin"), bytes);
+    UntypedFile file;
+    file.OpenRead(d.File("f.bin"));
+    MemoryFile mem(bytes.data(), bytes.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(RunStep(file, steps[i]), steps[i].result) << "file, step " << i;
+        EXPECT_EQ(RunStep(mem, steps[i]), steps[i].result) << "memory, step " << i;
+    }
+    MemoryFile empty(nullptr, 0);
+    EXPECT_EQ(RunStep(empty, {'c', 4, ""}), "0:");
+    EXPECT_EQ(RunStep(empty, {'r', 1, ""}), "Read beyond end of file");
 }
 
 TEST(UntypedFile, OpenFailuresRaiseTheirIoErrors) {

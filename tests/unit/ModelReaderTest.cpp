@@ -1,3 +1,4 @@
+#include "FailingFile.h"
 #include "TestUtil.h"
 #include "mesh/ModelReader.h"
 #include "platform/Exceptions.h"
@@ -20,19 +21,21 @@ struct Loaded {
     std::string error;  // empty when the load succeeded
 };
 
-Loaded Load(const std::string& path, int32_t startingMat = 22000, Loaded l = {}) {
+template <typename Source>
+Loaded Load(Source&& source, int32_t startingMat = 22000) {
+    Loaded l;
     try {
-        LoadMesh(path, startingMat, *l.store, l.log, [&](const std::string& c) { l.caption = c; });
+        LoadMesh(source, startingMat, *l.store, l.log, [&](const std::string& c) { l.caption = c; });
     } catch (const Exception& e) {
         l.error = e.Message();
     }
     return l;
 }
 
+// From memory: the log starts at the header's line.
 Loaded LoadBytes(const Bytes& bytes, int32_t startingMat = 22000) {
-    TempDir d;
-    WriteFile(d.File("m.qmo"), bytes);
-    return Load(d.File("m.qmo"), startingMat);
+    MemoryFile in(bytes.data(), bytes.size());
+    return Load(in, startingMat);
 }
 
 Object Triangle(const std::string& name, float x0) {
@@ -42,6 +45,22 @@ Object Triangle(const std::string& name, float x0) {
     o.faceNormals = {{0, 0, 1}};
     o.vertexNormals = {{0, 0, 1}, {0, 1, 0}};
     return o;
+}
+
+// Two objects, both material tables, a polygon: every kind of read.
+Bytes SmallModel() {
+    Model m;
+    m.publicMaterials = {"a", "b"};
+    m.otherMaterialCount = 1;
+    Object a = Triangle("a", 0);
+    a.polygons.push_back({0, {0, 1, 2}, 1, {}});
+    m.objects = {a, Triangle("b", 2)};
+    return WriteModel(m);
+}
+
+// Points a u32 field of the file elsewhere.
+void Put32At(Bytes& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 }  // namespace
@@ -71,7 +90,7 @@ TEST(LoadMesh, TwoObjectsShareModelWideTablesAndTheLogTellsAll) {
     const Loaded l = LoadBytes(WriteModel(m));
     ASSERT_EQ(l.error, "");
     const std::vector<std::string> expected {
-        "", l.log.lines[1], "PolygonObjects: 2", "3 public materials",
+        "PolygonObjects: 2", "3 public materials",
         "Material #0: FN = \"steel.lif\", MAT = \"00022000.mat\"",
         "Material #1: FN = \"wood.lif\", MAT = \"00022001.mat\"",
         "Material #2: FN = \"glass.lif\", MAT = \"00022002.mat\"",
@@ -114,8 +133,8 @@ TEST(LoadMesh, MaterialFileNamesPadToEightCharacters) {
     } cases[] = {{22000, "00022001.mat"}, {123456789, "123456790.mat"}, {-6, "000000-5.mat"}, {0, "00000001.mat"}};
     for (const Case& c : cases) {
         const Loaded l = LoadBytes(WriteModel(m), c.start);
-        ASSERT_EQ(l.log.lines.size(), 7u);
-        EXPECT_EQ(l.log.lines[5], std::string("Material #1: FN = \"b.lif\", MAT = \"") + c.mat1 + "\"");
+        ASSERT_EQ(l.log.lines.size(), 5u);
+        EXPECT_EQ(l.log.lines[3], std::string("Material #1: FN = \"b.lif\", MAT = \"") + c.mat1 + "\"");
     }
 }
 
@@ -128,10 +147,10 @@ TEST(LoadMesh, NamesCutByTheEndOfTheFileLogTheBytesThere) {
     bytes.push_back('h');
     bytes.push_back('i');
     const uint32_t entry = bytes[32] | bytes[33] << 8;
-    for (int i = 0; i < 4; ++i) bytes[entry + 20 + i] = static_cast<uint8_t>(at >> (8 * i));
+    Put32At(bytes, entry + 20, at);
     const Loaded l = LoadBytes(bytes);
     EXPECT_EQ(l.error, "");
-    EXPECT_EQ(l.log.lines[4], "Material #0: FN = \"hi.lif\", MAT = \"00022000.mat\"");
+    EXPECT_EQ(l.log.lines[2], "Material #0: FN = \"hi.lif\", MAT = \"00022000.mat\"");
 }
 
 TEST(LoadMesh, MissingFileAndTruncationsRaiseIoErrors) {
@@ -159,25 +178,16 @@ TEST(LoadMesh, SecondMaterialTablePastTheEndFailsBeforeAnyObject) {
     m.otherMaterialCount = 1;
     m.objects = {Triangle("t", 0)};
     Bytes bytes = WriteModel(m);
-    const uint32_t beyond = static_cast<uint32_t>(bytes.size() - 10);
-    for (int i = 0; i < 4; ++i) bytes[36 + i] = static_cast<uint8_t>(beyond >> (8 * i));
+    Put32At(bytes, 36, static_cast<uint32_t>(bytes.size() - 10));
     const Loaded l = LoadBytes(bytes);
     EXPECT_EQ(l.error, "Read beyond end of file");
     EXPECT_EQ(l.log.lines.back(), "Material #0: FN = \"a.lif\", MAT = \"00022000.mat\"");
 }
 
 TEST(LoadMesh, EveryTruncatedPrefixFailsCleanlyOrLoads) {
-    Model m;
-    m.publicMaterials = {"a", "b"};
-    m.otherMaterialCount = 1;
-    Object a = Triangle("a", 0);
-    a.polygons.push_back({0, {0, 1, 2}, 1, {}});
-    m.objects = {a, Triangle("b", 2)};
-    const Bytes whole = WriteModel(m);
-    TempDir d;
+    const Bytes whole = SmallModel();
     for (size_t n = 0; n < whole.size(); ++n) {
-        WriteFile(d.File("cut.qmo"), Bytes(whole.begin(), whole.begin() + static_cast<long>(n)));
-        const Loaded l = Load(d.File("cut.qmo"));
+        const Loaded l = LoadBytes(Bytes(whole.begin(), whole.begin() + static_cast<long>(n)));
         EXPECT_TRUE(l.error == "Read beyond end of file" || l.error.empty()) << n << ": " << l.error;
         if (!l.error.empty()) {
             EXPECT_EQ(l.caption, "Model Viewer") << n;
@@ -195,14 +205,6 @@ TEST(LoadMesh, ModelsLargerThanATableAreRefused) {
     EXPECT_EQ(l.error, "Model too large: VERT holds at most 2049 records");
     EXPECT_EQ(l.store->vert.Count(), 2049);
 
-    Model mats;
-    mats.publicMaterials.assign(20, "m");
-    mats.otherMaterialCount = 13;
-    l = LoadBytes(WriteModel(mats));
-    EXPECT_EQ(l.error, "Model too large: at most 32 material entries are supported");
-    mats.otherMaterialCount = 12;
-    EXPECT_EQ(LoadBytes(WriteModel(mats)).error, "");
-
     Model polys;
     Object p = Triangle("p", 0);
     p.polygons.assign(2050, Polygon {});
@@ -210,4 +212,46 @@ TEST(LoadMesh, ModelsLargerThanATableAreRefused) {
     l = LoadBytes(WriteModel(polys));
     EXPECT_EQ(l.error, "Model too large: FACE holds at most 2049 records");
     EXPECT_EQ(l.store->fvrt.Count(), 3 * 2049);
+}
+
+TEST(LoadMesh, MoreThan32MaterialEntriesAreAllLoggedAndTheModelLoads) {
+    Model m;
+    for (int i = 0; i < 40; ++i) m.publicMaterials.push_back("m" + std::to_string(i));
+    m.otherMaterialCount = 7;
+    Object o = Triangle("t", 0);
+    o.polygons.push_back({0, {0, 1, 2}, 39, {}});
+    m.objects = {o};
+    const Bytes bytes = WriteModel(m);
+    Loaded l = LoadBytes(bytes);
+    ASSERT_EQ(l.error, "");
+    ASSERT_EQ(l.log.lines.size(), 2u + 40 + 10 + 1);
+    EXPECT_EQ(l.log.lines[1], "40 public materials");
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(l.log.lines[2 + i], "Material #" + std::to_string(i) + ": FN = \"m" + std::to_string(i) +
+                                          ".lif\", MAT = \"000" + std::to_string(22000 + i) + ".mat\"");
+    EXPECT_EQ(l.store->face[0].material, 22039);
+    EXPECT_EQ(l.caption, "Model Viewer: 1 faces, 3 vertices");
+
+    // Entries past the 32nd are still read: a second table running past the end of
+    // the file fails the load.
+    Bytes cut = bytes;
+    Put32At(cut, 36, static_cast<uint32_t>(cut.size() - 6 * 32));
+    l = LoadBytes(cut);
+    EXPECT_EQ(l.error, "Read beyond end of file");
+    EXPECT_EQ(l.log.lines.back(), "Material #39: FN = \"m39.lif\", MAT = \"00022039.mat\"");
+}
+
+TEST(LoadMesh, AReadErrorAnywhereEndsTheLoadWithItsMessage) {
+    const Bytes bytes = SmallModel();
+    testutil::FailingFile whole(bytes);
+    ASSERT_EQ(Load(whole).error, "");
+    const size_t total = whole.Delivered();
+    // Every byte read can fail, the name reads' counted reads included: the error is
+    // the device's, never taken for an end of file.
+    for (size_t n = 0; n < total; ++n) {
+        testutil::FailingFile in(bytes, n);
+        const Loaded l = Load(in);
+        EXPECT_EQ(l.error, "I/O error 5") << n;
+        EXPECT_EQ(l.caption, "Model Viewer") << n;
+    }
 }

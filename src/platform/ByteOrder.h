@@ -1,0 +1,25 @@
+#pragma once
+// Loads of the little-endian numbers every file format of the system stores, the same
+// on any host byte order.
+#include <cstdint>
+#include <cstring>
+
+namespace qmo {
+
+inline uint16_t LoadU16Le(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+inline uint32_t LoadU32Le(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+inline int32_t LoadI32Le(const uint8_t* p) { return static_cast<int32_t>(LoadU32Le(p)); }
+
+inline float LoadF32Le(const uint8_t* p) {
+    const uint32_t bits = LoadU32Le(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+}  // namespace qmo
