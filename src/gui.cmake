@@ -18,6 +18,7 @@ add_library(qmo_gui STATIC
   view/GlUtils.cpp
   view/MeshView.cpp
   view/MeshView.h
+  app/ModelList.cpp
   app/mytools.cpp
   app/Unit1.cpp
   app/Unit1.h

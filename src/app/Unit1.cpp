@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/ModelList.h"
 #include "app/mytools.h"
 #include "mesh/MeshDump.h"
 #include "platform/DiagLog.h"
@@ -141,11 +142,10 @@ TfrmMeshView& TForm1::RequireView() const {
     return *view_;
 }
 
-void TForm1::AddModelName(const std::string& name) {
-    const QString item = QString::fromLocal8Bit(name.c_str());
-    int at = 0;
-    while (at < ComboBox1->count() && ComboBox1->itemText(at).toLocal8Bit() < item.toLocal8Bit()) ++at;
-    ComboBox1->insertItem(at, item);
+std::string TForm1::SelectedModelName() const {
+    // The directory's bytes, kept beside the shown text: a name that is not valid in the
+    // locale's encoding still opens.
+    return ComboBox1->currentData().toByteArray().toStdString();
 }
 
 void TForm1::Edit1KeyPress(char& key) {
@@ -154,19 +154,21 @@ void TForm1::Edit1KeyPress(char& key) {
     if (view_) view_->MaterialDir = path + "mat/";
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
-    for (const std::string& name : FindFiles(path + "*.qmo")) AddModelName(AsciiLower(name));
+    // Sorted once and appended in order, so the list stays sorted at no cost per insert.
+    for (const ModelListEntry& e : SortedModelList(FindFiles(path + "*.qmo")))
+        ComboBox1->addItem(e.text, QByteArray::fromStdString(e.name));
     ComboBox1->setCurrentIndex(-1);
     key = 0;
 }
 
 void TForm1::ComboBox1Click() {
-    const std::string name = Edit1->text().toLocal8Bit().toStdString() + ComboBox1->currentText().toLocal8Bit().toStdString();
+    const std::string name = Edit1->text().toLocal8Bit().toStdString() + SelectedModelName();
     if (FileExists(name)) LoadClick();
 }
 
 void TForm1::LoadClick() {
     TfrmMeshView& view = RequireView();
-    currentModelPath_ = Edit1->text().toLocal8Bit().toStdString() + ComboBox1->currentText().toLocal8Bit().toStdString();
+    currentModelPath_ = Edit1->text().toLocal8Bit().toStdString() + SelectedModelName();
     view.ClearMesh();
     view.LoadMesh(currentModelPath_, StrToIntDef(Edit2->text().toStdString(), 0));
     view.FitAndOrient(true, true);

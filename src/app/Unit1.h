@@ -63,7 +63,7 @@ protected:
 private:
     void BuildControls();
     TfrmMeshView& RequireView() const;
-    void AddModelName(const std::string& name);
+    std::string SelectedModelName() const;
 
     std::unique_ptr<IniFile> settings_;
     std::unique_ptr<TfrmMeshView> view_;

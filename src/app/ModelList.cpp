@@ -1,0 +1,48 @@
+#include "app/ModelList.h"
+
+#include "platform/Paths.h"
+
+#include <QByteArray>
+#include <QCollator>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <numeric>
+
+namespace qmo {
+
+QString LegibleName(const std::string& bytes) {
+    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QStringDecoder local(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+    QString text = local(view);
+    if (!local.hasError()) return text;
+    QStringDecoder windows("windows-1252");
+    return windows.isValid() ? QString(windows(view)) : QString::fromLatin1(view);
+}
+
+std::vector<ModelListEntry> SortedModelList(const std::vector<std::string>& names) {
+    std::vector<ModelListEntry> entries;
+    entries.reserve(names.size());
+    for (const std::string& n : names) {
+        std::string lower = AsciiLower(n);
+        QString text = LegibleName(lower);
+        entries.push_back({std::move(lower), std::move(text)});
+    }
+    // One sort key per name, then one sort: no collation work per comparison.
+    const QCollator collator;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(entries.size());
+    for (const ModelListEntry& e : entries) keys.push_back(collator.sortKey(e.text));
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), size_t {0});
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int c = keys[a].compare(keys[b]);
+        return c != 0 ? c < 0 : entries[a].name < entries[b].name;
+    });
+    std::vector<ModelListEntry> sorted;
+    sorted.reserve(entries.size());
+    for (size_t i : order) sorted.push_back(std::move(entries[i]));
+    return sorted;
+}
+
+}  // namespace qmo
