@@ -5,6 +5,7 @@
 #include "platform/Format.h"
 #include "platform/LineSink.h"
 #include "texture/GctFile.h"
+#include "PackCommand.h"
 #include "Version.h"
 
 #include <QImage>
@@ -21,6 +22,7 @@ namespace {
 const char kUsage[] =
     "Usage: qmotool info [--starting-mat N] FILE.qmo\n"
     "       qmotool texture IN.gct OUT.png\n"
+    "       qmotool pack [--method lz|zlib|stored] [--best] IN.png OUT.gct\n"
     "       qmotool --help | --version\n"
     "\n"
     "info     reads a model file as the viewer does and prints its account: the\n"
@@ -29,6 +31,12 @@ const char kUsage[] =
     "         N is the starting material number (default 22000).\n"
     "texture  decodes a compressed texture file and writes its width x height RGB\n"
     "         image as PNG.\n"
+    "pack     encodes an image (PNG) as a compressed texture file that the viewer\n"
+    "         shows as it is: the inverse of texture. lz (default) writes LZ chunks,\n"
+    "         a chunk that would not get smaller stored; --best takes the smallest\n"
+    "         parse (slower). zlib writes one zlib stream, stored the plain pixels.\n"
+    "         Refused: more pixels than a texture slot holds (202800 bytes, about\n"
+    "         256 x 256), or a row (width x 3 bytes) that is not a multiple of 4.\n"
     "\n"
     "On an error the error text goes to standard error and the exit status is 1.\n";
 
@@ -114,6 +122,12 @@ int main(int argc, char** argv) {
     try {
         if (cmd == "info") return Info(args);
         if (cmd == "texture") return Texture(args);
+        if (cmd == "pack") {
+            const int rc = PackCommand(args);
+            if (rc >= 0) return rc;
+            std::cerr << kUsage;
+            return 2;
+        }
     } catch (const std::exception& e) {
         return Fail(e);
     }

@@ -47,6 +47,7 @@ TEST(Qmotool, InfoReportsTheErrorAfterTheLinesWritten) {
     EXPECT_EQ(Qmotool("info", d).status, 2);
 }
 
+#include <QFile>
 #include <QImage>
 
 TEST(Qmotool, TextureWritesEveryKindAsPng) {
@@ -83,4 +84,71 @@ TEST(Qmotool, TextureReportsAWrongMagicAndGoesOnButFailsOnErrors) {
     EXPECT_EQ(r.err, "_BlockRead: Unknown format (504B)\n");
     WriteFile(d.File("big.gct"), GctFile(512, 256, StoredWholeBlock({1, 2, 3})));
     EXPECT_EQ(Qmotool("texture " + d.File("big.gct") + " " + d.File("big.png"), d).status, 1);
+}
+
+namespace {
+QImage Pixels(const std::string& path) { return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB888); }
+}  // namespace
+
+TEST(Qmotool, PackIsTheInverseOfTextureForEveryMethod) {
+    TempDir d;
+    // A texture as the game ships it, out to PNG, back in with each method, and out again.
+    WriteFile(d.File("game.gct"), GctFile(64, 32, LzChunkedBlock(FlatImage(64, 32, 3), 1000)));
+    ASSERT_EQ(Qmotool("texture " + d.File("game.gct") + " " + d.File("game.png"), d).status, 0);
+    const QImage original = Pixels(d.File("game.png"));
+    for (const std::string method : {"lz", "zlib", "stored"})
+        for (const std::string best : {"", "--best "}) {
+            const std::string gct = d.File("p_" + method + ".gct"), png = d.File("p_" + method + ".png");
+            const ToolRun r = Qmotool("pack " + best + "--method " + method + " " + d.File("game.png") + " " + gct, d);
+            ASSERT_EQ(r.status, 0) << method << r.err;
+            EXPECT_EQ(r.err, "");
+            ASSERT_EQ(Qmotool("texture " + gct + " " + png, d).status, 0) << method;
+            EXPECT_EQ(Pixels(png), original) << method << " " << best;
+        }
+    const Bytes lz = ReadBytes(d.File("p_lz.gct"));
+    ASSERT_GT(lz.size(), 28u);
+    EXPECT_EQ(std::string(lz.begin(), lz.begin() + 8), "CRGB____");
+    EXPECT_EQ(lz[8] | lz[9] << 8, 64);
+    EXPECT_EQ(lz[12] | lz[13] << 8, 32);
+    EXPECT_EQ(lz[17], 0xCC);
+    EXPECT_EQ(lz[18], 0xCC);
+    EXPECT_EQ(ReadBytes(d.File("p_zlib.gct"))[18], 0xDD);
+}
+
+TEST(Qmotool, PackRefusesWhatTheViewerCannotShowAndWritesNothing) {
+    TempDir d;
+    const struct { int w, h; const char* says; } cases[] = {
+        {512, 256, "more than the viewer's texture slot holds (202800 bytes"},
+        {5, 4, "rows of 5 pixels are 15 bytes, not a multiple of 4"},
+    };
+    for (const auto& c : cases) {
+        QImage img(c.w, c.h, QImage::Format_RGB888);
+        img.fill(Qt::red);
+        const std::string in = d.File("in.png"), out = d.File("out.gct");
+        ASSERT_TRUE(img.save(QString::fromStdString(in)));
+        const ToolRun r = Qmotool("pack " + in + " " + out, d);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(in + ": "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+    }
+    EXPECT_EQ(Qmotool("pack --method lzma " + d.File("in.png") + " " + d.File("x.gct"), d).status, 2);
+    EXPECT_EQ(Qmotool("pack " + d.File("in.png"), d).status, 2);
+    EXPECT_EQ(Qmotool("pack " + d.File("none.png") + " " + d.File("x.gct"), d).err,
+              d.File("none.png") + ": not a readable image\n");
+}
+
+TEST(Qmotool, PackDropsAlphaWithAWarning) {
+    TempDir d;
+    QImage img(4, 4, QImage::Format_ARGB32);
+    img.fill(qRgba(10, 20, 30, 255));
+    ASSERT_TRUE(img.save(QString::fromStdString(d.File("opaque.png"))));
+    EXPECT_EQ(Qmotool("pack " + d.File("opaque.png") + " " + d.File("o.gct"), d).err, "");
+    img.setPixel(1, 1, qRgba(10, 20, 30, 100));
+    ASSERT_TRUE(img.save(QString::fromStdString(d.File("alpha.png"))));
+    const ToolRun r = Qmotool("pack " + d.File("alpha.png") + " " + d.File("a.gct"), d);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "warning: " + d.File("alpha.png") + ": transparency dropped (the texture has no alpha)\n");
+    ASSERT_EQ(Qmotool("texture " + d.File("a.gct") + " " + d.File("a.png"), d).status, 0);
+    EXPECT_EQ(Pixels(d.File("a.png")).pixel(2, 2), qRgb(10, 20, 30));
 }
