@@ -4,12 +4,11 @@
 #include "mesh/MaterialName.h"
 #include "platform/DiagLog.h"
 #include "platform/ErrorBox.h"
-#include "platform/FpuMask.h"
+#include "platform/Startup.h"
 #include "texture/GctFile.h"
 #include "view/GlUtils.h"
 #include "view/MeshView.h"
 
-#include <QApplication>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
@@ -59,8 +58,7 @@ void BM_UploadOnly(benchmark::State& st) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    MaskFpuExceptions();
-    QApplication app(argc, argv);
+    const auto app = StartApplication(argc, argv, "bench_textures");
     benchmark::Initialize(&argc, argv);
     SetMessageBoxHookForTesting([](BoxKind, const std::string& t) { std::fprintf(stderr, "box: %s\n", t.c_str()); });
     const std::string root = std::filesystem::temp_directory_path() / "qmo_bench_textures";

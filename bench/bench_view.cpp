@@ -2,11 +2,10 @@
 // model view, and the CPU
 // the animation costs at the default 20 ms interval. Run under a display (xvfb-run).
 #include "platform/DiagLog.h"
-#include "platform/FpuMask.h"
+#include "platform/Startup.h"
 #include "view/GlUtils.h"
 #include "view/MeshView.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -87,8 +86,7 @@ double CpuSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    MaskFpuExceptions();
-    QApplication app(argc, argv);
+    const auto app = StartApplication(argc, argv, "bench_view");
     benchmark::Initialize(&argc, argv);
     TfrmMeshView view(TheLog());
     g_view = &view;

@@ -13,6 +13,7 @@ add_library(qmo_gui STATIC
   platform/ErrorBox.cpp
   platform/Keys.cpp
   platform/FpuMask.cpp
+  platform/Startup.cpp
   platform/ThreadedTimer.cpp
   platform/ThreadedTimer.h
   view/GlUtils.cpp

@@ -1,20 +1,11 @@
 // qmoview: the program entry.
 #include "app/Unit1.h"
-#include "platform/FpuMask.h"
+#include "platform/Startup.h"
 
-#include <QApplication>
-
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-bool Set(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-}
-
 const char kHelp[] =
     "Usage: qmoview [INDEX]\n"
     "Views the model files (*.qmo) of a game directory and their textures.\n"
@@ -22,7 +13,7 @@ const char kHelp[] =
     "program's own directory at start-up.\n"
     "The diagnostic log and the dump files live in drive C: $QMOVIEW_DRIVE_C, else\n"
     "$XDG_DATA_HOME/qmoview/drive_c. Window placement is kept in vansels.ini beside\n"
-    "the program.\n";
+    "the program. SIGINT, SIGTERM and SIGHUP end it as closing the main window does.\n";
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,23 +21,25 @@ int main(int argc, char** argv) {
         std::fputs(kHelp, stdout);
         return 0;
     }
-    qmo::MaskFpuExceptions();  // before any window or GL call
-    if (!Set("QT_QPA_PLATFORM")) {
-        if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
-            std::fputs("qmoview: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session\n",
-                       stderr);
-            return 1;
-        }
-        // Window positions and stay-on-top need X: use XWayland under Wayland.
-        if (Set("WAYLAND_DISPLAY") && Set("DISPLAY")) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    const auto app = qmo::StartApplication(argc, argv, "qmoview");
+    // A quit signal ends every event loop (a box's too, and boxes shown after it return
+    // at once), then the main window closes as if the user had closed it.
+    bool quitSignalled = false;
+    const qmo::QuitSignals onQuit([&] {
+        quitSignalled = true;
+        QCoreApplication::exit(0);
+    });
     int rc = 0;
     {
-        qmo::TForm1 form;
-        form.show();
-        rc = app.exec();
+        qmo::TForm1 form;  // a signal during its creation (a box open) ends the creation's box
+        if (!quitSignalled) {
+            form.show();
+            rc = app->exec();
+        }
+        if (quitSignalled) {
+            QCoreApplication::exit(0);  // exec() cleared it: closing must not wait on a box either
+            form.close();
+        }
     }
     return rc;
 }

@@ -1,14 +1,9 @@
-#include "platform/FpuMask.h"
+#include "platform/Startup.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
-#include <clocale>
-
 int main(int argc, char** argv) {
-    qmo::MaskFpuExceptions();
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    const auto app = qmo::StartApplication(argc, argv, "gui_tests");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
