@@ -42,19 +42,20 @@ public:
     const std::string& ProgramDirectory() const { return programDir_; }
     const std::string& CurrentModelPath() const { return currentModelPath_; }
 
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* Load = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QLabel* Label3 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QPushButton* Button3 = nullptr;
+    // Controls, under their designer names (tests find them by these).
+    QLineEdit* Edit1 = nullptr;       // path field: the game directory; Enter lists its models
+    QPushButton* Load = nullptr;      // hidden; its LoadClick is the load flow the model list runs
+    QListWidget* ListBox1 = nullptr;  // stays empty; its click does nothing
+    QComboBox* ComboBox1 = nullptr;   // model list: the directory's *.qmo names in lower case
+    QLabel* Label5 = nullptr;         // version label, "Mesh Viewer version 2.38"
+    QLabel* Label1 = nullptr;         // "Path:", caption of Edit1
+    QLabel* Label2 = nullptr;         // "File:", caption of ComboBox1
+    QPushButton* Button1 = nullptr;   // dumps the mesh tables to drive C
+    QLabel* Label3 = nullptr;         // credit label
+    QPushButton* Button2 = nullptr;   // restores the mesh tables from drive C
+    QLabel* Label4 = nullptr;         // "Starting MAT:", caption of Edit2
+    QLineEdit* Edit2 = nullptr;       // "Starting MAT:" field: added to each material index, read at every load
+    QPushButton* Button3 = nullptr;   // "Save as QMO": has no handler, clicking it does nothing
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -82,7 +82,7 @@ void TfrmMeshView::BuildMenu() {
         flipBack(Wireframe1);
         Guarded([this] { Wireframe1Click(); });
     });
-    for (QAction* a : {RotateX1, RotateY1, RotateZ1})
+    for (QAction* a : {RotateX1, RotateY1, RotateZ1})  // one handler for the three, told which by the sender
         connect(a, &QAction::triggered, this, [=, this] {
             flipBack(a);
             Guarded([=, this] { RotateY1Click(a); });

@@ -49,29 +49,30 @@ public:
     void FormKeyDown(int key, bool ctrl);
     void coordinatesystemorigin1Click();
     void Wireframe1Click();
-    void RotateY1Click(QAction* sender);
+    void RotateY1Click(QAction* sender);  // serves all three Rotate items: acts on the sender
     void Reset1Click();
     void Timer1Timer();
 
     MeshStore& Store() { return *store_; }
     const MeshStore& Store() const override { return *store_; }
     TextureSet& Textures() { return textures_; }
-    TThreadedTimer& Timer1() { return timer_; }
-    QMenu* PopupMenu1() const { return menu_.get(); }
+    TThreadedTimer& Timer1() { return timer_; }         // animation timer: runs while an axis is ticked
+    QMenu* PopupMenu1() const { return menu_.get(); }  // the view's menu, on the right mouse button
     bool ModelReady() const { return modelReady_; }
     float StepAngle() const { return stepAngle_; }
     int32_t FrameCount() const { return frameCount_; }
 
     std::string MaterialDir;
 
-    QAction* coordinatesystemorigin1 = nullptr;
-    QAction* Wireframe1 = nullptr;
-    QAction* N3 = nullptr;
-    QAction* RotateX1 = nullptr;
-    QAction* RotateY1 = nullptr;
-    QAction* RotateZ1 = nullptr;
-    QAction* N2 = nullptr;
-    QAction* Reset1 = nullptr;
+    // PopupMenu1's items, under their designer names; a tick is the view setting itself.
+    QAction* coordinatesystemorigin1 = nullptr;  // "Show coordinate system origin": the three axes
+    QAction* Wireframe1 = nullptr;               // "Wireframe only": outlines, no textures
+    QAction* N3 = nullptr;                       // separator
+    QAction* RotateX1 = nullptr;                 // auto-rotation about X (RotateY1Click)
+    QAction* RotateY1 = nullptr;                 // auto-rotation about Y (RotateY1Click)
+    QAction* RotateZ1 = nullptr;                 // auto-rotation about Z (RotateY1Click)
+    QAction* N2 = nullptr;                       // separator
+    QAction* Reset1 = nullptr;                   // "Reset": stops auto-rotation, keeps the matrix
 
     // TextureHost
     const std::string& MaterialDirectory() const override { return MaterialDir; }
