@@ -5,12 +5,16 @@ class QKeyEvent;
 namespace qmo {
 
 enum VirtualKey : int {
-    VK_NUMPAD0 = 0x60, VK_NUMPAD2 = 0x62, VK_NUMPAD4 = 0x64, VK_NUMPAD5 = 0x65, VK_NUMPAD6 = 0x66,
+    VK_APPS = 0x5D, VK_NUMPAD0 = 0x60, VK_NUMPAD2 = 0x62, VK_NUMPAD4 = 0x64, VK_NUMPAD5 = 0x65, VK_NUMPAD6 = 0x66,
     VK_NUMPAD7 = 0x67, VK_NUMPAD8 = 0x68, VK_NUMPAD9 = 0x69, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D,
 };
 
 // 0 for keys without a code here. Keypad digits arrive with the keypad modifier;
 // with NumLock off the keypad sends cursor keys, which map to their own codes.
+// A letter key is its Latin letter where the layout gives one (AZERTY's A is A);
+// where the layout's letter is another script's (Russian, Greek), it is the US
+// layout's letter at that key's place, from the native scan code (an xkb keycode),
+// as Windows' virtual keys are.
 int VirtualKeyOf(const QKeyEvent& event);
 bool CtrlHeld(const QKeyEvent& event);
 

@@ -299,6 +299,12 @@ void TfrmMeshView::keyPressEvent(QKeyEvent* e) {
     const int key = VirtualKeyOf(*e);
     const bool ctrl = CtrlHeld(*e);
     Guarded([=, this] { FormKeyDown(key, ctrl); });
+    // The keyboard's menu key opens the popup menu as the right button does: at the
+    // mouse when it is over the window, else at the window's corner.
+    if (key == VK_APPS) {
+        const QPoint mouse = QCursor::pos();
+        menu_->popup(geometry().contains(mouse) ? mouse : mapToGlobal(QPoint(0, 0)));
+    }
     e->ignore();  // the key is passed on unchanged
 }
 
