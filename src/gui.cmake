@@ -18,9 +18,11 @@ add_library(qmo_gui STATIC
   platform/ThreadedTimer.h
   view/GlUtils.cpp
   view/MeshView.cpp
+  view/MouseControl.cpp
   view/MeshView.h
   app/ModelList.cpp
   app/mytools.cpp
+  app/FileDrop.cpp
   app/Unit1.cpp
   app/Unit1.h
 )

@@ -1,5 +1,8 @@
 #include "app/Unit1.h"
 
+#include "app/FileDrop.h"
+#include "app/InstallMode.h"
+#include "app/LaunchArgs.h"
 #include "app/ModelList.h"
 #include "app/mytools.h"
 #include "mesh/MeshDump.h"
@@ -104,7 +107,8 @@ void TForm1::BuildControls() {
 
 void TForm1::FormCreate() {
     programDir_ = qmo::ProgramDirectory();                                   // 1
-    settings_ = std::make_unique<IniFile>(programDir_ + "vansels.ini");     // 2
+    const StartPlace place = ChooseStartPlace(programDir_);
+    settings_ = std::make_unique<IniFile>(place.settingsPath);               // 2
     std::setlocale(LC_NUMERIC, "C");                                         // 3
     WidgetPlacement self(*this);
     LoadFormPlacement(*settings_, self, 60, 200, 463, 294);                  // 4
@@ -114,9 +118,12 @@ void TForm1::FormCreate() {
         creationError_ = e.Message();
         throw;
     }
-    Edit1->setText(QString::fromLocal8Bit(programDir_.c_str()));             // 6
+    const std::string start = place.installed ? InstalledStartDirectory(CurrentDirectory(), *settings_) : programDir_;
+    Edit1->setText(QString::fromLocal8Bit(start.c_str()));                   // 6
     create();  // the native window first, so the view can be transient for it
     view_ = std::make_unique<TfrmMeshView>(TheLog(), windowHandle());                  // 7
+    for (QObject* target : {static_cast<QObject*>(this), static_cast<QObject*>(view_.get())})
+        new FileDrop(target, [this](const OpenRequest& r) { Guarded([&] { OpenModel(r); }); });
     LoadMeshViewPlacement(*settings_, *view_);                               // 8
     view_->show();                                                           // 9
     view_->MaterialDir = Edit1->text().toStdString() + "mat/";               // 10
@@ -128,11 +135,22 @@ void TForm1::FormCreate() {
     Label5->setText(QString::fromStdString("Mesh Viewer version " + FormatFloat("0.00", kMeshViewVersionNumber)));  // 15
     Label5->adjustSize();
     Label5->setGeometry(452 - Label5->width(), 238, Label5->width(), 13);
-    if (!firstArgument_.empty()) {                                           // 16
+    if (const auto request = OpenRequestForPath(firstArgument_)) {           // 16
+        OpenModel(*request);
+    } else if (!firstArgument_.empty()) {
         const int n = StrToInt(firstArgument_);
         ComboBox1->setCurrentIndex(n >= 0 && n < ComboBox1->count() ? n : -1);
         ComboBox1Click();
     }
+}
+
+void TForm1::OpenModel(const OpenRequest& request) {
+    Edit1->setText(QString::fromLocal8Bit(request.gameDir.c_str()));
+    char enter = 13;
+    Edit1KeyPress(enter);
+    if (request.modelName.empty()) return;
+    ComboBox1->setCurrentIndex(ComboBox1->findData(QByteArray::fromStdString(AsciiLower(request.modelName))));
+    ComboBox1Click();
 }
 
 TfrmMeshView& TForm1::RequireView() const {

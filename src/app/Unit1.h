@@ -16,6 +16,7 @@ namespace qmo {
 
 class IniFile;
 class TfrmMeshView;
+struct OpenRequest;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -36,6 +37,9 @@ public:
     void Button2Click();
     void FormClose();
     void FormDestroy();
+    // A model file or game directory named on the command line or dropped: the path
+    // field gets the game directory, its models are listed, the model is picked.
+    void OpenModel(const OpenRequest& request);
 
     TfrmMeshView* View() const { return view_.get(); }
     IniFile* Settings() const { return settings_.get(); }

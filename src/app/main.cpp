@@ -1,26 +1,11 @@
 // qmoview: the program entry.
+#include "app/LaunchArgs.h"
 #include "app/Unit1.h"
 #include "platform/Startup.h"
 
 #include <cstdio>
-#include <cstring>
-
-namespace {
-const char kHelp[] =
-    "Usage: qmoview [INDEX]\n"
-    "Views the model files (*.qmo) of a game directory and their textures.\n"
-    "INDEX selects and loads that entry (from 0) of the sorted model list of the\n"
-    "program's own directory at start-up.\n"
-    "The diagnostic log and the dump files live in drive C: $QMOVIEW_DRIVE_C, else\n"
-    "$XDG_DATA_HOME/qmoview/drive_c. Window placement is kept in vansels.ini beside\n"
-    "the program. SIGINT, SIGTERM and SIGHUP end it as closing the main window does.\n";
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
+    if (const auto rc = qmo::PrintHelpOrVersion(argc, argv)) return *rc;
     const auto app = qmo::StartApplication(argc, argv, "qmoview");
     // A quit signal ends every event loop (a box's too, and boxes shown after it return
     // at once), then the main window closes as if the user had closed it.

@@ -179,16 +179,25 @@ std::string WithIniValue(std::string_view text, std::string_view section, std::s
     return out;
 }
 
-int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const {
+std::optional<std::string> IniFile::ReadValue(const std::string& section, const std::string& key) const {
     std::string text;
     try {
         const Fd f {::open(NativePath(path_).c_str(), O_RDONLY | O_CLOEXEC)};
-        if (f.fd < 0 || !ReadAll(f.fd, text)) return fallback;
+        if (f.fd < 0 || !ReadAll(f.fd, text)) return std::nullopt;
     } catch (const EInOutError&) {
-        return fallback;
+        return std::nullopt;
     }
     const std::optional<std::string_view> v = FindIniValue(text, section, key);
-    return v ? StrToIntDef(std::string(*v), fallback) : fallback;
+    return v ? std::optional<std::string>(*v) : std::nullopt;
+}
+
+int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const {
+    const std::optional<std::string> v = ReadValue(section, key);
+    return v ? StrToIntDef(*v, fallback) : fallback;
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& fallback) const {
+    return ReadValue(section, key).value_or(fallback);
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {

@@ -42,11 +42,15 @@ public:
     const std::string& Path() const { return path_; }
     // A missing file, section or key, or a value that is not an integer, gives the default.
     int32_t ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const;
+    // A missing file, section or key gives the default.
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
     // Raise EIniFileError "Unable to write to <path>" when the file refuses the write.
     void WriteInteger(const std::string& section, const std::string& key, int32_t value);
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
 
 private:
+    std::optional<std::string> ReadValue(const std::string& section, const std::string& key) const;
+
     std::string path_;
 };
 

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <GL/gl.h>
 
@@ -308,8 +309,37 @@ void TfrmMeshView::keyPressEvent(QKeyEvent* e) {
     e->ignore();  // the key is passed on unchanged
 }
 
+namespace {
+MouseButton ButtonOf(const QMouseEvent& e) {
+    return e.button() == Qt::LeftButton ? MouseButton::Left
+           : e.button() == Qt::MiddleButton ? MouseButton::Middle
+                                            : MouseButton::Other;
+}
+}  // namespace
+
 void TfrmMeshView::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::RightButton) menu_->popup(e->globalPosition().toPoint());
+    else mouse_.Press(ButtonOf(*e), static_cast<float>(e->position().x()), static_cast<float>(e->position().y()));
+}
+
+void TfrmMeshView::mouseMoveEvent(QMouseEvent* e) {
+    const MouseStep step = mouse_.MoveTo(static_cast<float>(e->position().x()), static_cast<float>(e->position().y()));
+    if (step.kind == MouseStep::None) return;
+    Guarded([&, this] {
+        if (GlMakeCurrent()) ApplyMouseStep(step, width(), height());
+        Paint();  // a drag draws frames as it goes, with or without auto-rotation
+    });
+}
+
+void TfrmMeshView::mouseReleaseEvent(QMouseEvent* e) { mouse_.Release(ButtonOf(*e)); }
+
+void TfrmMeshView::wheelEvent(QWheelEvent* e) {
+    const int notches = mouse_.WheelNotches(e->angleDelta().y());
+    if (notches == 0) return;
+    Guarded([&, this] {
+        if (GlMakeCurrent()) ApplyWheelNotches(notches);
+        Paint();
+    });
 }
 
 bool TfrmMeshView::event(QEvent* e) {

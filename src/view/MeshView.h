@@ -7,6 +7,7 @@
 #include "platform/ThreadedTimer.h"
 #include "texture/TextureSet.h"
 #include "view/Renderer.h"
+#include "view/MouseControl.h"
 #include "Version.h"
 
 #include <QWindow>
@@ -92,6 +93,9 @@ protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     bool event(QEvent* e) override;
 
 private:
@@ -112,6 +116,7 @@ private:
     float stepAngle_ = 1.0f;
     std::unique_ptr<QMenu> menu_;
     TThreadedTimer timer_;
+    MouseGestures mouse_;
 };
 
 }  // namespace qmo

@@ -1,0 +1,82 @@
+# `cmake --install` (GNUInstallDirs; DESTDIR and CMAKE_INSTALL_PREFIX honoured): the two
+# programs, the launcher, the icons, the AppStream metadata, the manual pages, and the
+# Debian package built from the same tree by `cpack -G DEB`.
+set(QMO_APP_ID io.github.qmoview.QmoView)
+set(QMO_DATA ${PROJECT_SOURCE_DIR}/data)
+set(QMO_GEN ${PROJECT_BINARY_DIR}/data)
+file(MAKE_DIRECTORY ${QMO_GEN})
+
+find_program(HELP2MAN help2man)
+find_program(RSVG_CONVERT rsvg-convert)
+find_program(GZIP gzip REQUIRED)
+if(NOT HELP2MAN OR NOT RSVG_CONVERT)
+  message(FATAL_ERROR "Installing needs help2man and rsvg-convert (librsvg2-bin): run scripts/deps.sh")
+endif()
+
+# Manual pages from the programs' own --help and --version, so they stay true.
+set(QMO_MANPAGES)
+foreach(prog qmoview qmotool)
+  if(prog STREQUAL "qmoview")
+    set(what "view a game's 3D model files and their textures")
+  else()
+    set(what "read a game's model and texture files from the command line")
+  endif()
+  add_custom_command(
+    OUTPUT ${QMO_GEN}/${prog}.1.gz
+    COMMAND ${HELP2MAN} --no-info --no-discard-stderr --section=1 "--name=${what}"
+            --include=${QMO_DATA}/${prog}.h2m --output=${QMO_GEN}/${prog}.1 $<TARGET_FILE:${prog}>
+    COMMAND ${GZIP} -9nf ${QMO_GEN}/${prog}.1
+    DEPENDS ${prog} ${QMO_DATA}/${prog}.h2m
+    COMMENT "Writing the manual page ${prog}(1)"
+    VERBATIM)
+  list(APPEND QMO_MANPAGES ${QMO_GEN}/${prog}.1.gz)
+endforeach()
+
+add_custom_command(
+  OUTPUT ${QMO_GEN}/qmoview.png
+  COMMAND ${RSVG_CONVERT} -w 256 -h 256 -o ${QMO_GEN}/qmoview.png ${QMO_DATA}/qmoview.svg
+  DEPENDS ${QMO_DATA}/qmoview.svg
+  COMMENT "Drawing the 256 px icon")
+
+configure_file(${QMO_DATA}/${QMO_APP_ID}.metainfo.xml ${QMO_GEN}/${QMO_APP_ID}.metainfo.xml @ONLY)
+configure_file(${QMO_DATA}/changelog.in ${QMO_GEN}/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${QMO_GEN}/changelog.gz
+  COMMAND ${GZIP} -9nkf ${QMO_GEN}/changelog
+  DEPENDS ${QMO_GEN}/changelog)
+
+add_custom_target(install_data ALL DEPENDS ${QMO_MANPAGES} ${QMO_GEN}/qmoview.png ${QMO_GEN}/changelog.gz)
+
+install(TARGETS qmoview qmotool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${QMO_DATA}/${QMO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${QMO_GEN}/${QMO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${QMO_DATA}/qmoview.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${QMO_GEN}/qmoview.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+install(FILES ${QMO_MANPAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${QMO_DATA}/copyright ${QMO_GEN}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME qmoview)
+set(CPACK_PACKAGE_VENDOR "The qmoview developers")
+set(QMO_PACKAGE_MAINTAINER "The qmoview developers <qmoview@example.org>" CACHE STRING
+    "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${QMO_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for a game's 3D model files")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "viewer for a game's 3D model files
+ QMO View lists the model files (*.qmo) of a game directory, reads the chosen
+ one and shows it in an OpenGL window, textured from the game's compressed
+ textures or as a wireframe, turned with the mouse or the keyboard.
+ .
+ The package also holds qmotool, which gives the model reader and the
+ texture decoder to scripts.")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt loads its X11 platform plugin at run time, out of sight of shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+include(CPack)

@@ -1,0 +1,95 @@
+#include "app/InstallMode.h"
+
+#include "platform/Exceptions.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#ifndef QMO_INSTALL_BINDIR
+#define QMO_INSTALL_BINDIR "/usr/bin"
+#endif
+
+namespace qmo {
+namespace {
+
+std::function<bool(const std::string&)>& WritableOverride() {
+    static std::function<bool(const std::string&)> f;
+    return f;
+}
+
+std::string WithSlash(std::string dir) {
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+// A path as the path field held it (a "C:\game\" one too) that names an existing directory.
+bool IsDirectory(const std::string& systemPath) {
+    if (systemPath.empty()) return false;
+    try {
+        struct stat st {};
+        return ::stat(NativePath(systemPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+bool SameDirectory(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+void SetDirectoryWritableForTesting(std::function<bool(const std::string&)> writable) {
+    WritableOverride() = std::move(writable);
+}
+
+bool ProgramDirectoryWritable(const std::string& dir) {
+    if (WritableOverride()) return WritableOverride()(dir);
+    for (const char* system : {QMO_INSTALL_BINDIR, "/usr/bin"})
+        if (SameDirectory(dir, system)) return false;
+    return ::access(dir.c_str(), W_OK) == 0;
+}
+
+std::string InstalledSettingsPath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home ? home : "") + "/.config";
+    }
+    return WithSlash(base) + "qmoview/vansels.ini";
+}
+
+StartPlace ChooseStartPlace(const std::string& programDir) {
+    const std::string beside = programDir + "vansels.ini";
+    struct stat st {};
+    if (::stat(beside.c_str(), &st) == 0 || ProgramDirectoryWritable(programDir)) return {false, beside};
+    const std::string path = InstalledSettingsPath();
+    std::error_code ec;  // a directory that cannot be made shows as the settings write's error
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    return {true, path};
+}
+
+std::string CurrentDirectory() {
+    char buf[4096];
+    return WithSlash(::getcwd(buf, sizeof buf) ? buf : ".");
+}
+
+std::string InstalledStartDirectory(const std::string& currentDir, const IniFile& settings) {
+    const std::string here = WithSlash(currentDir);
+    if (!FindFiles(here + "*.qmo").empty()) return here;
+    const std::string last = settings.ReadString("vansel", "path", "");
+    if (IsDirectory(last)) return last.back() == '/' || last.back() == '\\' ? last : last + "/";
+    return here;
+}
+
+}  // namespace qmo

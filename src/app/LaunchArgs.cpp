@@ -1,0 +1,97 @@
+#include "app/LaunchArgs.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+#include "Version.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace qmo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kHelp[] =
+    "Usage: qmoview [INDEX]\n"
+    "  or:  qmoview MODEL.qmo | GAME_DIR\n"
+    "  or:  qmoview --help | --version\n"
+    "Views the model files (*.qmo) of a game directory and their textures.\n"
+    "\n"
+    "INDEX selects and loads that entry (from 0) of the sorted model list of the\n"
+    "start directory at start-up; text that is not a number is an error.\n"
+    "An argument that names an existing file or directory opens it instead: the\n"
+    "path field gets the game directory (the file's directory, or the directory\n"
+    "itself), its models are listed and a named model file is selected and loaded.\n"
+    "Dropping a model file or a directory on either window does the same.\n"
+    "\n"
+    "Options:\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Model view: the left button turns the model about the screen's axes, the\n"
+    "middle button moves it, the wheel scales it, the right button opens the menu.\n"
+    "Keys: A/S, W/Y, C/X move along X, Y, Z; keypad 8/2, 4/6, 7/9 turn about X, Y,\n"
+    "Z; keypad + and - scale; keypad 5 stops the rotation; Ctrl takes larger steps.\n"
+    "\n"
+    "Files: the diagnostic log meshview.txt and the dump files *.wcp live in drive\n"
+    "C: $QMOVIEW_DRIVE_C, else $XDG_DATA_HOME/qmoview/drive_c. Window placement and\n"
+    "the last path are kept in vansels.ini beside the program when its directory\n"
+    "is writable or already holds that file (portable: the program's directory is\n"
+    "listed at start); otherwise in $XDG_CONFIG_HOME/qmoview/vansels.ini\n"
+    "(installed: the current directory is listed when it holds model files, else\n"
+    "the last path used).\n"
+    "SIGINT, SIGTERM and SIGHUP end it as closing the main window does.\n";
+
+// Paths are looked up as the system looks up game files: ASCII case ignored where
+// the name as written does not exist.
+std::optional<OpenRequest> RequestFor(const std::string& path, bool modelsOnly) {
+    if (path.empty()) return std::nullopt;
+    std::string native;
+    try {
+        native = NativePath(path);
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const fs::file_status st = fs::status(native, ec);
+    if (ec || !fs::exists(st)) return std::nullopt;
+    fs::path abs = fs::absolute(native, ec);
+    if (ec) return std::nullopt;
+    abs = abs.lexically_normal();
+    if (fs::is_directory(st)) {
+        std::string dir = abs.string();
+        if (dir.back() != '/') dir += '/';
+        return OpenRequest {dir, {}};
+    }
+    const std::string name = abs.filename().string();
+    if (modelsOnly && !(name.size() > 4 && AsciiLower(name.substr(name.size() - 4)) == ".qmo")) return std::nullopt;
+    std::string dir = abs.parent_path().string();
+    if (dir.back() != '/') dir += '/';
+    return OpenRequest {dir, name};
+}
+
+}  // namespace
+
+std::optional<OpenRequest> OpenRequestForPath(const std::string& path) { return RequestFor(path, false); }
+
+std::optional<OpenRequest> OpenRequestForDrop(const std::string& path) { return RequestFor(path, true); }
+
+std::optional<int> PrintHelpOrVersion(int argc, const char* const* argv) {
+    if (argc < 2) return std::nullopt;
+    const std::string a = argv[1];
+    if (a == "--help" || a == "-h") {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (a == "--version") {
+        std::printf("qmoview %s (Mesh Viewer version %s)\n", kProgramVersion,
+                    FormatFloat("0.00", kMeshViewVersionNumber).c_str());
+        return 0;
+    }
+    return std::nullopt;
+}
+
+}  // namespace qmo

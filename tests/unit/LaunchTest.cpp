@@ -1,0 +1,136 @@
+// Portable or installed, and what an argument or a drop asks to open.
+#include "TestUtil.h"
+#include "app/InstallMode.h"
+#include "app/LaunchArgs.h"
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+using namespace qmo;
+using testutil::TempDir;
+
+namespace {
+
+// Sets an environment variable for the test's lifetime.
+struct Env {
+    std::string name;
+    std::optional<std::string> old;
+    Env(const char* n, const std::string& value) : name(n) {
+        if (const char* v = std::getenv(n)) old = v;
+        ::setenv(n, value.c_str(), 1);
+    }
+    ~Env() {
+        if (old) ::setenv(name.c_str(), old->c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+};
+
+struct Writable {
+    explicit Writable(bool w) {
+        SetDirectoryWritableForTesting([w](const std::string&) { return w; });
+    }
+    ~Writable() { SetDirectoryWritableForTesting(nullptr); }
+};
+
+struct InDir {
+    std::string old = std::filesystem::current_path().string();
+    explicit InDir(const std::string& dir) { std::filesystem::current_path(dir); }
+    ~InDir() { std::filesystem::current_path(old); }
+};
+
+void Touch(const std::string& path) { std::ofstream(path).put(0); }
+
+}  // namespace
+
+TEST(InstallMode, SettingsStayBesideTheProgramUnlessItsDirectoryRefusesAndHoldsNone) {
+    TempDir prog, config;
+    Env xdg("XDG_CONFIG_HOME", config.Path());
+    const std::string dir = prog.Path() + "/";
+    struct Case {
+        bool writable, hasIni, installed;
+    } cases[] = {{true, false, false}, {true, true, false}, {false, true, false}, {false, false, true}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir + "vansels.ini");
+        if (c.hasIni) Touch(dir + "vansels.ini");
+        Writable w(c.writable);
+        const StartPlace place = ChooseStartPlace(dir);
+        EXPECT_EQ(place.installed, c.installed) << c.writable << c.hasIni;
+        EXPECT_EQ(place.settingsPath, c.installed ? config.Path() + "/qmoview/vansels.ini" : dir + "vansels.ini")
+            << c.writable << c.hasIni;
+    }
+}
+
+TEST(InstallMode, TheXdgSettingsPathFallsBackToHomeForAnUnsetOrRelativeVariable) {
+    Env home("HOME", "/home/someone");
+    {
+        Env xdg("XDG_CONFIG_HOME", "/cfg/");
+        EXPECT_EQ(InstalledSettingsPath(), "/cfg/qmoview/vansels.ini");
+    }
+    for (const char* value : {"", "relative/cfg"}) {
+        Env xdg("XDG_CONFIG_HOME", value);
+        EXPECT_EQ(InstalledSettingsPath(), "/home/someone/.config/qmoview/vansels.ini") << value;
+    }
+}
+
+TEST(InstallMode, TheInstalledProgramsDirectoryIsNotWritableEvenForRoot) {
+    EXPECT_FALSE(ProgramDirectoryWritable("/usr/bin/"));
+    TempDir d;
+    EXPECT_TRUE(ProgramDirectoryWritable(d.Path() + "/"));
+    if (::geteuid() != 0) {  // root may write to a directory without write permission
+        ::chmod(d.Path().c_str(), 0555);
+        EXPECT_FALSE(ProgramDirectoryWritable(d.Path() + "/"));
+    }
+}
+
+TEST(InstallMode, StartDirectoryIsAGameDirectoryHereElseTheLastPathElseHere) {
+    TempDir game, plain, last, config;
+    Touch(game.File("SHIP.QMO"));
+    IniFile ini(config.File("vansels.ini"));
+    EXPECT_EQ(InstalledStartDirectory(plain.Path(), ini), plain.Path() + "/");  // no last path yet
+    ini.WriteString("vansel", "path", last.Path());
+    EXPECT_EQ(InstalledStartDirectory(game.Path() + "/", ini), game.Path() + "/");
+    EXPECT_EQ(InstalledStartDirectory(plain.Path(), ini), last.Path() + "/");
+    ini.WriteString("vansel", "path", last.Path() + "/gone/");
+    EXPECT_EQ(InstalledStartDirectory(plain.Path(), ini), plain.Path() + "/");
+    ini.WriteString("vansel", "path", last.Path() + "/");
+    EXPECT_EQ(InstalledStartDirectory(plain.Path() + "/", ini), last.Path() + "/");
+}
+
+TEST(LaunchArgs, AnExistingPathOpensItsGameDirectoryAndAnythingElseIsNoPath) {
+    TempDir game;
+    Touch(game.File("SHIP.QMO"));
+    Touch(game.File("notes.txt"));
+    std::filesystem::create_directories(game.File("sub"));
+    InDir here(game.Path());
+    const std::string dir = game.Path() + "/";
+    struct Case {
+        const char* arg;
+        std::optional<OpenRequest> cmdline, drop;
+    } cases[] = {
+        {"SHIP.QMO", OpenRequest {dir, "SHIP.QMO"}, OpenRequest {dir, "SHIP.QMO"}},
+        {"./sub/../SHIP.QMO", OpenRequest {dir, "SHIP.QMO"}, OpenRequest {dir, "SHIP.QMO"}},
+        {"ship.qmo", OpenRequest {dir, "SHIP.QMO"}, OpenRequest {dir, "SHIP.QMO"}},  // case as for game files
+        {"SUB", OpenRequest {dir + "sub/", ""}, OpenRequest {dir + "sub/", ""}},
+        {"notes.txt", OpenRequest {dir, "notes.txt"}, std::nullopt},
+        {"sub", OpenRequest {dir + "sub/", ""}, OpenRequest {dir + "sub/", ""}},
+        {".", OpenRequest {dir, ""}, OpenRequest {dir, ""}},
+        {"0", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"missing.qmo", std::nullopt, std::nullopt},
+    };
+    auto same = [](const std::optional<OpenRequest>& a, const std::optional<OpenRequest>& b) {
+        return a.has_value() == b.has_value() && (!a || (a->gameDir == b->gameDir && a->modelName == b->modelName));
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(same(OpenRequestForPath(c.arg), c.cmdline)) << c.arg;
+        EXPECT_TRUE(same(OpenRequestForDrop(c.arg), c.drop)) << c.arg;
+    }
+}
