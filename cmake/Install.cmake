@@ -62,13 +62,12 @@ set(QMO_PACKAGE_MAINTAINER "The qmoview developers <qmoview@example.org>" CACHE 
     "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${QMO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for a game's 3D model files")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "viewer for a game's 3D model files
- QMO View lists the model files (*.qmo) of a game directory, reads the chosen
- one and shows it in an OpenGL window, textured from the game's compressed
- textures or as a wireframe, turned with the mouse or the keyboard.
- .
- The package also holds qmotool, which gives the model reader and the
- texture decoder to scripts.")
+set(CPACK_PACKAGE_DESCRIPTION "QMO View lists the model files (*.qmo) of a game directory, reads the chosen
+one and shows it in an OpenGL window, textured from the game's compressed
+textures or as a wireframe, turned with the mouse or the keyboard.
+
+The package also holds qmotool, which gives the model reader and the
+texture decoder to scripts.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -80,3 +79,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)
+
+if(QMO_TESTS)
+  add_test(NAME InstallTreeAndPackage
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/check_package.sh ${PROJECT_BINARY_DIR})
+  set_tests_properties(InstallTreeAndPackage PROPERTIES LABELS package)
+endif()

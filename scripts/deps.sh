@@ -2,7 +2,9 @@
 # Installs the Debian 12 packages the build and the tests need.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ qt6-base-dev libgl-dev libgl1-mesa-dri zlib1g-dev
-      libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth locales-all openbox)
+      libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth locales-all
+      help2man librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db
+      openbox xdotool)
 [ "${1:-}" = "--fuzz" ] && pkgs+=(clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# CI, as root: the Debian package installed with apt-get, the installed programs run
+# from /usr/bin (the viewer under Xvfb with a window manager, opening a model named
+# on its command line, then closed as a user would), the package removed again.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [ "${1:-}" = "--session" ]; then  # inside xvfb-run
+  game=${2%/}
+  log="$HOME/.local/share/qmoview/drive_c/meshview.txt"
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  cd "$game"
+  /usr/bin/qmoview crate.qmo >"$HOME/qmoview.out" 2>&1 &
+  pid=$!
+  # The model view's caption counts faces once a model is loaded.
+  timeout 20 xdotool search --sync --name '^Model Viewer: [0-9]+ faces' >/dev/null || {
+    cat "$HOME/qmoview.out"; fail "the model named on the command line was not loaded"; }
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || { cat "$HOME/qmoview.out"; fail "qmoview exited early"; }
+  timeout 20 xdotool search --sync --name '^QMO View' windowactivate --sync key alt+F4
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "qmoview did not close"; }
+  wait "$pid" || fail "qmoview exited with status $?"
+  kill "$wm" 2>/dev/null || true
+  grep -q "Loading mesh ${game}/crate.qmo" "$log" || fail "the log does not show the model loaded"
+  grep -qx "path=${game}/" "$HOME/.config/qmoview/vansels.ini" || fail "no settings in ~/.config/qmoview"
+  [ ! -e /usr/bin/vansels.ini ] || fail "settings written beside the installed program"
+  ! grep -qi 'unable to write' "$HOME/qmoview.out" || fail "a settings write was refused"
+  exit 0
+fi
+
+build=$(cd "${1:-build}" && pwd)
+if [ "$(id -u)" -ne 0 ]; then echo "package install test skipped: it needs root"; exit 0; fi
+tmp=$(mktemp -d)
+cpack -G DEB -B "$tmp/pkg" --config "$build/CPackConfig.cmake" >/dev/null 2>&1 || fail "cpack"
+cleanup() {
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y -q qmoview >/dev/null 2>&1 || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+(cd "$tmp/pkg" && DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./qmoview_*.deb >"$tmp/apt.log" 2>&1) || {
+  cat "$tmp/apt.log"; fail "apt-get install"; }
+[ "$(command -v qmotool)" = /usr/bin/qmotool ] || fail "qmotool is not on PATH from /usr/bin"
+/usr/bin/qmotool --version | grep -q '^qmotool ' || fail "installed qmotool --version"
+
+mkdir -p "$tmp/game" "$tmp/home"
+cp -r "$build/bin/mat" "$build"/bin/*.qmo "$tmp/game/"
+env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u QMOVIEW_DRIVE_C HOME="$tmp/home" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$here/apt_roundtrip.sh" --session "$tmp/game/"
+
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -q qmoview >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log"; fail "apt-get remove"; }
+[ ! -e /usr/bin/qmoview ] && [ ! -e /usr/bin/qmotool ] || fail "programs left after removal"
+echo "package installed, run and removed: ok"
