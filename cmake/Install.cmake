@@ -21,12 +21,16 @@ foreach(prog qmoview qmotool)
   else()
     set(what "read a game's model and texture files from the command line")
   endif()
+  # help2man runs the program under its own name through the layout filter.
+  file(GENERATE OUTPUT ${QMO_GEN}/help/${prog}
+       CONTENT "#!/bin/sh\nexec sh ${PROJECT_SOURCE_DIR}/cmake/help-for-man.sh $<TARGET_FILE:${prog}> \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   add_custom_command(
     OUTPUT ${QMO_GEN}/${prog}.1.gz
     COMMAND ${HELP2MAN} --no-info --no-discard-stderr --section=1 "--name=${what}"
-            --include=${QMO_DATA}/${prog}.h2m --output=${QMO_GEN}/${prog}.1 $<TARGET_FILE:${prog}>
+            --include=${QMO_DATA}/${prog}.h2m --output=${QMO_GEN}/${prog}.1 ${QMO_GEN}/help/${prog}
     COMMAND ${GZIP} -9nf ${QMO_GEN}/${prog}.1
-    DEPENDS ${prog} ${QMO_DATA}/${prog}.h2m
+    DEPENDS ${prog} ${QMO_DATA}/${prog}.h2m ${PROJECT_SOURCE_DIR}/cmake/help-for-man.sh
     COMMENT "Writing the manual page ${prog}(1)"
     VERBATIM)
   list(APPEND QMO_MANPAGES ${QMO_GEN}/${prog}.1.gz)

@@ -25,7 +25,7 @@ if [ "${1:-}" = "--session" ]; then  # inside xvfb-run
   wait "$pid" || fail "qmoview exited with status $?"
   kill "$wm" 2>/dev/null || true
   grep -q "Loading mesh ${game}/crate.qmo" "$log" || fail "the log does not show the model loaded"
-  grep -qx "path=${game}/" "$HOME/.config/qmoview/vansels.ini" || fail "no settings in ~/.config/qmoview"
+  tr -d '\r' <"$HOME/.config/qmoview/vansels.ini" | grep -qx "path=${game}/" || fail "no settings in ~/.config/qmoview"
   [ ! -e /usr/bin/vansels.ini ] || fail "settings written beside the installed program"
   ! grep -qi 'unable to write' "$HOME/qmoview.out" || fail "a settings write was refused"
   exit 0

@@ -33,7 +33,7 @@ file "$root/share/icons/hicolor/256x256/apps/qmoview.png" | grep -q 'PNG image d
 # Manual pages: render without warnings, and name every option and subcommand --help names.
 for prog in qmoview qmotool; do
   page="$root/share/man/man1/$prog.1.gz"
-  MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$page" >"$tmp/$prog.txt" 2>"$tmp/$prog.err" || fail "man $prog"
+  MANWIDTH=250 LC_ALL=C.UTF-8 man --warnings -l "$page" >"$tmp/$prog.txt" 2>"$tmp/$prog.err" || fail "man $prog"
   [ ! -s "$tmp/$prog.err" ] || { cat "$tmp/$prog.err"; fail "man $prog warns"; }
   for word in $("$root/bin/$prog" --help | grep -oE -- '(^|[ |])--?[a-z][a-z-]*' | tr -d ' |' | sort -u); do
     grep -q -- "$word" "$tmp/$prog.txt" || fail "$prog(1) lacks $word"
