@@ -77,7 +77,7 @@ TEST(ViewLog, AnErrorRaisedOnEveryFrameShowsOneBoxPerCauseUntilTheDrawingModeOrM
         v->FitAndOrient(true, false);  // the first frame loads the textures
     };
     load();
-    ASSERT_TRUE(v->Textures().multiTexture);
+    ASSERT_TRUE(v->Textures().MultiTexture());
 
     std::vector<std::string> errors;
     int failuresWhileOpen = 0;
