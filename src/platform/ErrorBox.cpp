@@ -35,27 +35,16 @@ void ShowMessage(const std::string& text) {
     ShowBox(QMessageBox::NoIcon, text);
 }
 
-namespace {
-// Runs f; the message of what it raises goes to show.
-bool RunShowing(const std::function<void()>& f, const std::function<void(const std::string&)>& show) {
+bool Guarded(const std::function<void()>& f) {
     try {
         f();
         return true;
     } catch (const std::exception& e) {
-        show(MessageOf(e));
+        ShowErrorBox(MessageOf(e));
     } catch (...) {
-        show("Unknown error");
+        ShowErrorBox("Unknown error");
     }
     return false;
-}
-}  // namespace
-
-bool Guarded(const std::function<void()>& f) { return RunShowing(f, ShowErrorBox); }
-
-bool OncePerCause::Guarded(const std::function<void()>& f) {
-    return RunShowing(f, [this](const std::string& message) {
-        if (shown_.insert(message).second) ShowErrorBox(message);
-    });
 }
 
 }  // namespace qmo

@@ -17,26 +17,41 @@ constexpr size_t kMaxChunkOutput = 65535;
 constexpr size_t kMaxTokenOutput = 18;  // a back-reference; runs are checked one by one
 constexpr size_t kWideSlack = 32;       // how far a wide store may reach past op
 constexpr size_t kGroupOutputRoom = 16 * kMaxTokenOutput + kWideSlack;
-constexpr size_t kGroupInputRoom = 2 + 16 * 4 + 16;  // control word, 16 runs, a 16-byte literal load
+constexpr size_t kGroupInputMax = 2 + 16 * 4;  // a control word and 16 runs
+// Input that always decodes to at least kWideSlack bytes: each token gives at least a
+// byte per byte, and fewer than 32 tokens have at most two control words among them.
+// Leaving this much to the exact path overwrites every byte the wide stores reached
+// past the output, so nothing past a chunk's output changes.
+constexpr size_t kSettleInput = 2 * 2 + kWideSlack;
+constexpr size_t kLiteralLoad = 16;
+static_assert(kSettleInput >= kLiteralLoad, "the fast path's literal loads stay inside the chunk");
+constexpr size_t kGroupInputRoom = kGroupInputMax + kSettleInput;
 
 inline void Copy8(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 8); }
 inline void Copy16(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 16); }
 
+// Byte k of the chunk buffer, for k up to a few bytes past its end: a token cut off by
+// the chunk's end reads the buffer as it stands, and past the buffer's end its start.
+inline uint8_t BufferByte(const uint8_t* buf, size_t k) {
+    return buf[k < kChunkBufferSize ? k : k - kChunkBufferSize];
+}
+
 // Decoder state. Invariants, held between tokens:
-//   chunk <= ip <= inEnd                   (input: the chunk's n bytes)
+//   i <= n + 5 (the last token may run past n), n <= kChunkBufferSize
 //   block <= chunkOut <= op <= outEnd      (output written so far)
 //   outEnd = min(block + limit, chunkOut + 65535)
 // Every store lands in [op, outEnd); every load from output in [block, op).
 struct LzState {
-    const uint8_t* ip;
-    const uint8_t* inEnd;
+    const uint8_t* in;  // the chunk buffer
+    size_t i, n;
     uint8_t* block;
     uint8_t* chunkOut;
     uint8_t* op;
     uint8_t* outEnd;
     uint8_t* destEnd;
 
-    size_t InLeft() const { return static_cast<size_t>(inEnd - ip); }
+    size_t InLeft() const { return i < n ? n - i : 0; }
+    uint8_t In(size_t k) const { return BufferByte(in, i + k); }
     size_t OutRoom() const { return static_cast<size_t>(outEnd - op); }
 
     // The one bounds check for output: `need` more bytes must fit.
@@ -116,32 +131,31 @@ struct PatternWords {
     }
 };
 
-// One token, every byte checked. Returns false when the chunk ends inside it.
-inline bool DecodeTokenExact(LzState& s, uint32_t control) {
+// One token, every output byte checked; input bytes past n come from the buffer.
+inline void DecodeTokenExact(LzState& s, uint32_t control) {
+    const uint8_t b0 = s.In(0);
     if (!(control & 0x8000)) {
-        if (s.InLeft() < 1) return false;
         s.RequireRoom(1);
-        *s.op++ = *s.ip++;
-        return true;
+        *s.op++ = b0;
+        s.i += 1;
+        return;
     }
-    if (s.InLeft() < 2) return false;
-    const size_t distance = static_cast<size_t>(s.ip[0]) << 4 | s.ip[1] >> 4;
+    const uint8_t b1 = s.In(1);
+    const size_t distance = static_cast<size_t>(b0) << 4 | b1 >> 4;
     if (distance != 0) {
-        const size_t length = (s.ip[1] & 0x0F) + 3u;
+        const size_t length = (b1 & 0x0F) + 3u;
         s.RequireDistance(distance);
         s.RequireRoom(length);
         CopyMatchExact(s.op, distance, length);
         s.op += length;
-        s.ip += 2;
-        return true;
+        s.i += 2;
+        return;
     }
-    if (s.InLeft() < 4) return false;
-    const size_t count = (static_cast<size_t>(s.ip[1]) << 8 | s.ip[2]) + 16;
+    const size_t count = (static_cast<size_t>(b1) << 8 | s.In(2)) + 16;
     s.RequireRoom(count);
-    std::memset(s.op, s.ip[3], count);
+    std::memset(s.op, s.In(3), count);
     s.op += count;
-    s.ip += 4;
-    return true;
+    s.i += 4;
 }
 
 }  // namespace
@@ -162,7 +176,7 @@ struct PatternState {
 // registers here: stores through a byte pointer could otherwise alias the state.
 // Returns the control bits left (non-zero when a long run used up the room).
 inline int FastGroup(LzState& s, uint32_t& control, PatternState& state) {
-    const uint8_t* ip = s.ip;
+    const uint8_t* ip = s.in + s.i;
     uint8_t* op = s.op;
     PatternState ps = state;  // a local copy stays in registers too
     const uint8_t* const block = s.block;
@@ -226,7 +240,7 @@ inline int FastGroup(LzState& s, uint32_t& control, PatternState& state) {
         control = (control << 1) & 0xFFFF;
         --bits;
     }
-    s.ip = ip;
+    s.i = static_cast<size_t>(ip - s.in);
     s.op = op;
     state = ps;
     return bits;
@@ -234,9 +248,11 @@ inline int FastGroup(LzState& s, uint32_t& control, PatternState& state) {
 
 }  // namespace
 
-uint16_t LzDecodeChunk(const uint8_t* chunk, uint16_t n, uint8_t* block, size_t pos, size_t limit) {
+uint16_t LzDecodeChunk(const ChunkBuffer& buffer, uint16_t length, uint8_t* block, size_t pos, size_t limit) {
+    const size_t n = std::min<size_t>(length, kChunkBufferSize);
     if (n == 0 || pos > limit) return 0;
-    LzState s {chunk, chunk + n, block, block + pos, block + pos, nullptr, block + limit};
+    const uint8_t* chunk = buffer.data();
+    LzState s {chunk, 0, n, block, block + pos, block + pos, nullptr, block + limit};
     s.outEnd = block + std::min(limit, pos + kMaxChunkOutput);
 
     if (chunk[0] == 0x80) {  // stored
@@ -245,24 +261,24 @@ uint16_t LzDecodeChunk(const uint8_t* chunk, uint16_t n, uint8_t* block, size_t 
         std::memcpy(s.op, chunk + 1, len);
         return static_cast<uint16_t>(len);
     }
-    if (n < 3) return 0;
     uint32_t control = static_cast<uint32_t>(chunk[1]) << 8 | chunk[2];
     int bits = 16;
-    s.ip = chunk + 3;
+    s.i = 3;
     PatternState ps;
 
-    while (s.ip < s.inEnd) {
+    while (s.i < s.n) {
         if (bits == 0) {
             if (s.InLeft() >= kGroupInputRoom && s.OutRoom() >= kGroupOutputRoom) {
                 bits = FastGroup(s, control, ps);
                 continue;
             }
-            if (s.InLeft() < 2) break;
-            control = static_cast<uint32_t>(s.ip[0]) << 8 | s.ip[1];
-            s.ip += 2;
+            // The token after a control word is decoded even when the word took the
+            // chunk's last bytes.
+            control = static_cast<uint32_t>(s.In(0)) << 8 | s.In(1);
+            s.i += 2;
             bits = 16;
         }
-        if (!DecodeTokenExact(s, control)) break;
+        DecodeTokenExact(s, control);
         control = (control << 1) & 0xFFFF;
         --bits;
     }
@@ -293,7 +309,8 @@ void ReadCompressedBlock(InputFile& file, uint8_t* dest, int32_t highIndex, int3
             size = static_cast<int32_t>(file.ReadCounted(dest, unpackedSize));
             return;
         }
-        std::array<uint8_t, kChunkBufferSize> chunk;
+        // Zeroed, so that a token cut off in the block's first chunk reads zeros.
+        ChunkBuffer chunk {};
         int64_t remaining = static_cast<int32_t>(unpackedSize);
         size_t pos = 0;
         do {
@@ -302,12 +319,12 @@ void ReadCompressedBlock(InputFile& file, uint8_t* dest, int32_t highIndex, int3
             const uint32_t length = LoadU32Le(lenBytes);
             if (length == 0 || length > kChunkBufferSize)
                 throw EComprError("Compressed block: invalid chunk length " + std::to_string(length));
+            // A chunk cut short by the end of the file is decoded as far as it goes; if
+            // bytes are still owed, the next length read fails.
             const size_t got = file.ReadCounted(chunk.data(), length);
-            const uint16_t produced = LzDecodeChunk(chunk.data(), static_cast<uint16_t>(got), dest, pos, capacity);
+            const uint16_t produced = LzDecodeChunk(chunk, static_cast<uint16_t>(got), dest, pos, capacity);
             pos += produced;
             remaining -= produced;
-            // A chunk cut off by the end of the file ends the block: what was read is kept.
-            if (got < length) break;
         } while (remaining > 0);
         return;
     }

@@ -2,10 +2,12 @@
 // Reads one compressed block (the game's own LZ chunks, stored bytes, or a zlib
 // stream) from an open file or from memory into a caller's buffer.
 // Safe on untrusted input: nothing is read outside the chunk buffer or written
-// outside dest[0 .. highIndex]; input that breaks a limit raises EComprError.
+// outside dest[0 .. highIndex], nor past the decoded output; input that breaks a limit
+// raises EComprError.
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,14 +26,22 @@ constexpr uint16_t kBlockKindZlib = 0xDDCC;
 // 0 .. highIndex, and leaves the input behind the bytes it consumed. `size` receives
 // the reported size (unpackedSize for chunked LZ; the bytes read for stored LZ;
 // zlib's output count when the stream inflated completely, else unpackedSize).
+// Chunk lengths are read while decoded bytes are owed, so a file that ends inside chunk
+// data (decoded as far as it goes) fails at the next length: "Read beyond end of file".
 void ReadCompressedBlock(InputFile& file, uint8_t* dest, int32_t highIndex, int32_t& size);
 
-// Decodes one LZ chunk of n bytes to block[pos ..], where block[0 .. pos) is the
-// block's earlier output (back-references may reach into it) and block[0 .. limit)
-// is writable. Returns the number of bytes written. May overwrite up to 32 bytes
-// past the returned output, never at or past `limit`. A token cut off by the end of
-// the chunk ends it. Raises EComprError for output past `limit` or past 65535 bytes
-// in one chunk, and for a back-reference before block[0].
-uint16_t LzDecodeChunk(const uint8_t* chunk, uint16_t n, uint8_t* block, size_t pos, size_t limit);
+// The block reader's chunk buffer: one chunk's bytes, and after them whatever earlier
+// chunks of the block left there.
+using ChunkBuffer = std::array<uint8_t, kChunkBufferSize>;
+
+// Decodes the LZ chunk in buffer[0 .. n) to block[pos ..], where block[0 .. pos) is the
+// block's earlier output (back-references may reach into it) and block[0 .. limit) is
+// writable. Returns the number of bytes written; nothing past them changes. A token cut
+// off by n is decoded all the same, its missing bytes taken from the buffer as it
+// stands, from buffer[0] on again past the buffer's end; n above the buffer's size
+// counts as its size, and n = 0 yields nothing. Raises EComprError for output past
+// `limit` or past 65535 bytes in one chunk, and for a back-reference before block[0];
+// bytes past the output may then have changed (below `limit`).
+uint16_t LzDecodeChunk(const ChunkBuffer& buffer, uint16_t n, uint8_t* block, size_t pos, size_t limit);
 
 }  // namespace qmo
