@@ -134,3 +134,34 @@ TEST(Program, QuitSignalsEndItAsClosingTheMainWindowDoes) {
             EXPECT_NE(ini.find(line + "\r\n"), std::string::npos) << c.what << ": no " << line;
     }
 }
+
+TEST(Program, AModelOrGameDirectoryNamedOnTheCommandLineIsOpened) {
+    TempDir game;
+    fixtures::Model m;
+    m.publicMaterials = {"x"};
+    m.objects = {fixtures::CubeObject("cube", 1, 2)};
+    fixtures::WriteFile(game.File("TANK.QMO"), fixtures::WriteModel(m));
+    struct Case {
+        std::string arg;
+        bool loads;
+    } cases[] = {{game.File("TANK.QMO"), true}, {game.Path(), false}};
+    for (const Case& c : cases) {
+        TempDir d, driveC;
+        const pid_t pid = StartCopy(d, driveC, c.arg.c_str());
+        ASSERT_GE(pid, 0);
+        const std::string log = driveC.File("meshview.txt");
+        EXPECT_TRUE(WaitForFile(log)) << c.arg;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        ::kill(pid, SIGTERM);
+        ASSERT_NE(WaitForExit(pid), -1) << c.arg;
+        const std::string text = testutil::ReadText(log);
+        EXPECT_EQ(text.find("Loading mesh " + game.Path() + "/tank.qmo...") != std::string::npos, c.loads) << c.arg;
+        // The path field held the game directory at the end.
+        EXPECT_NE(testutil::ReadText(d.File("vansels.ini")).find("path=" + game.Path() + "/\r\n"), std::string::npos)
+            << c.arg;
+    }
+    TempDir d;
+    const std::string cmd = std::string(QMOVIEW_PATH) + " --version >" + d.File("out");
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+    EXPECT_EQ(testutil::ReadText(d.File("out")), "qmoview 1.0.2 (Mesh Viewer version 2.38)\n");
+}
