@@ -1,11 +1,14 @@
-# qmo_render: the textures and the frame drawing, into any current GL context; no
-# window and no display.
+find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
+# qmo_render: the textures and the frame drawing, into any current GL context, and the
+# offscreen EGL context; no window and no display.
 add_library(qmo_render STATIC
   texture/GlTexture.cpp
   texture/TextureSet.cpp
   view/Renderer.cpp
+  view/OffscreenGl.cpp
+  view/ModelPicture.cpp
 )
-target_link_libraries(qmo_render PUBLIC qmo_core qmo_bitmap OpenGL::GL)
+target_link_libraries(qmo_render PUBLIC qmo_core qmo_bitmap OpenGL::GL OpenGL::EGL)
 set_target_properties(qmo_render PROPERTIES AUTOMOC OFF)
 
 # qmo_gui: the Qt-facing layer (GL context, textures, windows).

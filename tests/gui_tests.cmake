@@ -15,6 +15,8 @@ target_sources(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/PlacementT
 target_link_libraries(unit_tests PRIVATE qmo_gui)
 target_compile_definitions(gui_tests PRIVATE QMOVIEW_PATH="$<TARGET_FILE:qmoview>")
 add_dependencies(gui_tests qmoview)
+target_compile_definitions(gui_tests PRIVATE QMOTOOL_PATH="$<TARGET_FILE:qmotool>")
+add_dependencies(gui_tests qmotool)
 
 # The same tests once more under a window manager (its own Xvfb server and openbox):
 # frames, stacking layers and late answers to moves only exist there.

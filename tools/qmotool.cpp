@@ -7,6 +7,7 @@
 #include "texture/GctFile.h"
 #include "PackCommand.h"
 #include "Version.h"
+#include "PictureCommands.h"
 
 #include <QImage>
 
@@ -23,6 +24,7 @@ const char kUsage[] =
     "Usage: qmotool info [--starting-mat N] FILE.qmo\n"
     "       qmotool texture IN.gct OUT.png\n"
     "       qmotool pack [--method lz|zlib|stored] [--best] IN.png OUT.gct\n"
+    QMOTOOL_PICTURE_USAGE
     "       qmotool --help | --version\n"
     "\n"
     "info     reads a model file as the viewer does and prints its account: the\n"
@@ -37,8 +39,10 @@ const char kUsage[] =
     "         parse (slower). zlib writes one zlib stream, stored the plain pixels.\n"
     "         Refused: more pixels than a texture slot holds (202800 bytes, about\n"
     "         256 x 256), or a row (width x 3 bytes) that is not a multiple of 4.\n"
+    QMOTOOL_PICTURE_HELP
     "\n"
-    "On an error the error text goes to standard error and the exit status is 1.\n";
+    "On an error the error text goes to standard error and the exit status is 1;\n"
+    "a usage error exits with 2.\n";
 
 class StdoutSink : public qmo::LineSink {
 public:
@@ -128,6 +132,10 @@ int main(int argc, char** argv) {
             std::cerr << kUsage;
             return 2;
         }
+#ifdef QMOTOOL_PICTURES
+        if (cmd == "render") return qmotool::Render(args);
+        if (cmd == "thumbnail") return qmotool::Thumbnail(args);
+#endif
     } catch (const std::exception& e) {
         return Fail(e);
     }

@@ -1,0 +1,24 @@
+#pragma once
+// A small game directory for the picture tests: models as the viewer would show them.
+#include "TestUtil.h"
+
+#include <string>
+
+namespace testutil {
+
+class PictureGame {
+public:
+    PictureGame();  // writes every model and texture below
+    const std::string& Dir() const { return dir_.Path(); }
+    std::string File(const std::string& name) const { return dir_.File(name); }
+
+    // multi.qmo: two boxes, materials 22000 (LZ), 22001 (zlib), 22002 (stored), all .gct.
+    // bitmap.qmo: a box whose only texture is 00022005.bmp.
+    // lost.qmo: a box whose texture 22009 has no file.
+    // 00022000.gct: the first texture, 64 x 32, as a file of its own.
+
+private:
+    TempDir dir_;
+};
+
+}  // namespace testutil

@@ -1,0 +1,225 @@
+#include "PictureCommands.h"
+
+#include "mesh/ModelReader.h"
+#include "platform/Format.h"
+#include "texture/GctFile.h"
+#include "view/ModelPicture.h"
+#include "view/OffscreenGl.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <GL/gl.h>
+
+#include <charconv>
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+namespace qmotool {
+
+namespace {
+
+int Usage(const std::string& problem) {
+    std::cerr << "qmotool: " << problem << "\n" << "Usage:\n" << QMOTOOL_PICTURE_USAGE;
+    return 2;
+}
+
+std::optional<int> ParseInt(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || p != end) return std::nullopt;
+    return value;
+}
+
+std::optional<float> ParseFloat(const std::string& text) {
+    float value = 0;
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || p != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+bool InSizeRange(int v) { return v >= 1 && v <= qmo::kMaxOffscreenSize; }
+
+struct Background {
+    float r = 0, g = 0, b = 0, a = 1;
+};
+
+std::optional<Background> ParseBackground(const std::string& text) {
+    if (text == "transparent") return Background {0, 0, 0, 0};
+    if (text == "black") return Background {};
+    if (text.size() != 7 || text[0] != '#') return std::nullopt;
+    unsigned rgb = 0;
+    const auto [p, ec] = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
+    if (ec != std::errc() || p != text.data() + 7) return std::nullopt;
+    return Background {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+                       static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f};
+}
+
+void Warn(const std::string& text) { std::cerr << text << '\n'; }
+
+// Written under a temporary name and renamed at the end, so a failure leaves no file.
+int WritePng(const QImage& image, const std::string& path) {
+    QSaveFile out(QString::fromStdString(path));
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
+        std::cerr << "Cannot write " << path << ": " << out.errorString().toStdString() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+struct ModelRequest {
+    std::string model;
+    std::string gameDir;  // empty: the model's directory
+    int32_t startingMat = 22000;
+    int width = 220, height = 220;
+    bool wireframe = false, axes = false;
+    qmo::Vec3 turn {0, 0, 0};
+    Background background;
+    int samples = 0;
+};
+
+// The viewer's picture of the model, RGBA with the top row first.
+QImage RenderModel(const ModelRequest& r) {
+    std::string dir = r.gameDir;
+    if (dir.empty()) dir = QFileInfo(QString::fromStdString(r.model)).absolutePath().toStdString();
+    if (dir.back() != '/' && dir.back() != '\\') dir += '/';
+    std::optional<qmo::TOffscreenGl> gl;  // declared first: the picture's textures go while it is current
+    qmo::TModelPicture picture(dir + "mat/", Warn);
+    picture.Load(r.model, r.startingMat);
+    gl.emplace(r.width, r.height, r.samples);
+    qmo::SetInitialGlState();
+    glClearColor(r.background.r, r.background.g, r.background.b, r.background.a);
+    picture.Fit(r.width, r.height, r.turn);
+    gl->ApplyWindowRowOrder();
+    picture.wireframe = r.wireframe;
+    picture.axes = r.axes;
+    picture.PrepareTextures();
+    picture.DrawFrame();
+    const std::vector<uint8_t> pixels = gl->ReadPixels();
+    return QImage(pixels.data(), r.width, r.height, r.width * 4, QImage::Format_RGBA8888).copy();
+}
+
+}  // namespace
+
+int Render(const std::vector<std::string>& args) {
+    ModelRequest r;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--wireframe") {
+            r.wireframe = true;
+        } else if (a == "--axes") {
+            r.axes = true;
+        } else if (a == "--starting-mat") {
+            if (!value(v)) return Usage("--starting-mat needs a number");
+            const auto n = ParseInt(v);
+            if (!n) return Usage("'" + v + "' is not a valid integer value");
+            r.startingMat = *n;
+        } else if (a == "--game-dir") {
+            if (!value(r.gameDir) || r.gameDir.empty()) return Usage("--game-dir needs a directory");
+        } else if (a == "--size") {
+            if (!value(v)) return Usage("--size needs W or WxH");
+            const size_t x = v.find('x');
+            const auto w = ParseInt(v.substr(0, x));
+            const auto h = x == std::string::npos ? w : ParseInt(v.substr(x + 1));
+            if (!w || !h || !InSizeRange(*w) || !InSizeRange(*h))
+                return Usage("--size wants W or WxH, each from 1 to 4096, not '" + v + "'");
+            r.width = *w;
+            r.height = *h;
+        } else if (a == "--turn") {
+            if (!value(v)) return Usage("--turn needs X,Y,Z");
+            const size_t c1 = v.find(','), c2 = c1 == std::string::npos ? c1 : v.find(',', c1 + 1);
+            const auto x = ParseFloat(v.substr(0, c1));
+            const auto y = c1 == std::string::npos ? std::nullopt : ParseFloat(v.substr(c1 + 1, c2 - c1 - 1));
+            const auto z = c2 == std::string::npos ? std::nullopt : ParseFloat(v.substr(c2 + 1));
+            if (!x || !y || !z) return Usage("--turn wants three angles in degrees, X,Y,Z, not '" + v + "'");
+            r.turn = {*x, *y, *z};
+        } else if (a == "--background") {
+            if (!value(v)) return Usage("--background needs transparent, black or #RRGGBB");
+            const auto b = ParseBackground(v);
+            if (!b) return Usage("--background wants transparent, black or #RRGGBB, not '" + v + "'");
+            r.background = *b;
+        } else if (a == "--samples") {
+            if (!value(v)) return Usage("--samples needs a number");
+            const auto n = ParseInt(v);
+            if (!n || *n < 0 || *n > 64) return Usage("--samples wants 0 to 64, not '" + v + "'");
+            r.samples = *n;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Usage("unknown option " + a);
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2) return Usage("render needs MODEL.qmo and OUT.png");
+    r.model = files[0];
+    return WritePng(RenderModel(r), files[1]);
+}
+
+namespace {
+
+// A texture by its extension or, as the MIME type may have been found, by its magic.
+bool IsGct(const std::string& path) {
+    const QString name = QString::fromStdString(path);
+    if (QFileInfo(name).suffix().compare("gct", Qt::CaseInsensitive) == 0) return true;
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) && f.read(8) == "CRGB____";
+}
+
+}  // namespace
+
+int Thumbnail(const std::vector<std::string>& args) {
+    int size = 256;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-s" || args[i] == "--size") {
+            const auto n = i + 1 < args.size() ? ParseInt(args[++i]) : std::nullopt;
+            if (!n || !InSizeRange(*n)) return Usage("-s wants a size from 1 to 4096");
+            size = *n;
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            return Usage("unknown option " + args[i]);
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2) return Usage("thumbnail needs INPUT and OUTPUT.png");
+    std::string input = files[0];
+    if (input.find("://") != std::string::npos) {  // a URI, as file managers pass it
+        const QUrl url(QString::fromStdString(input));
+        if (!url.isValid() || !url.isLocalFile()) return Usage("INPUT is not a local file: " + input);
+        input = url.toLocalFile().toStdString();
+    }
+    if (IsGct(input)) {
+        std::vector<uint8_t> pixels(qmo::kTexturePixelBytes, 0);
+        int32_t width = 0, height = 0;
+        qmo::ReadGctFile(input, pixels.data(), width, height, [&](const std::string& magic) {
+            Warn("LoadCompressedTextures (" + input + "): Invalid format: " + magic);
+        });
+        if (qmo::GctImageBytes(width, height) == 0) {
+            std::cerr << "Image of " << width << " x " << height << " pixels does not fit a texture ("
+                      << qmo::kTexturePixelBytes << " bytes)\n";
+            return 1;
+        }
+        const int stride = (width * 3 + 3) & ~3;  // rows as the viewer uploads them
+        const QImage texture(pixels.data(), width, height, stride, QImage::Format_RGB888);
+        return WritePng(texture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation), files[1]);
+    }
+    ModelRequest r;
+    r.model = input;
+    r.width = r.height = size;
+    r.background = {0, 0, 0, 0};
+    return WritePng(RenderModel(r), files[1]);
+}
+
+}  // namespace qmotool
