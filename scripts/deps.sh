@@ -4,7 +4,10 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ qt6-base-dev libgl-dev libgl1-mesa-dri zlib1g-dev
       libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth locales-all
       help2man librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db
-      openbox xdotool)
+      openbox xdotool
+      libegl-dev libegl-mesa0 libxml2-utils shared-mime-info)
+# libegl-dev, libegl-mesa0: qmotool render and thumbnail draw with EGL, no display;
+# libxml2-utils, shared-mime-info: the tests check the MIME package with them.
 [ "${1:-}" = "--fuzz" ] && pkgs+=(clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,15 +1,15 @@
 #include "PictureCommands.h"
 
+#include "ImageFiles.h"
+
 #include "mesh/ModelReader.h"
 #include "platform/Format.h"
-#include "texture/GctFile.h"
 #include "view/ModelPicture.h"
 #include "view/OffscreenGl.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <GL/gl.h>
@@ -62,16 +62,6 @@ std::optional<Background> ParseBackground(const std::string& text) {
 }
 
 void Warn(const std::string& text) { std::cerr << text << '\n'; }
-
-// Written under a temporary name and renamed at the end, so a failure leaves no file.
-int WritePng(const QImage& image, const std::string& path) {
-    QSaveFile out(QString::fromStdString(path));
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
-        std::cerr << "Cannot write " << path << ": " << out.errorString().toStdString() << '\n';
-        return 1;
-    }
-    return 0;
-}
 
 struct ModelRequest {
     std::string model;
@@ -201,19 +191,9 @@ int Thumbnail(const std::vector<std::string>& args) {
         input = url.toLocalFile().toStdString();
     }
     if (IsGct(input)) {
-        std::vector<uint8_t> pixels(qmo::kTexturePixelBytes, 0);
-        int32_t width = 0, height = 0;
-        qmo::ReadGctFile(input, pixels.data(), width, height, [&](const std::string& magic) {
-            Warn("LoadCompressedTextures (" + input + "): Invalid format: " + magic);
-        });
-        if (qmo::GctImageBytes(width, height) == 0) {
-            std::cerr << "Image of " << width << " x " << height << " pixels does not fit a texture ("
-                      << qmo::kTexturePixelBytes << " bytes)\n";
-            return 1;
-        }
-        const int stride = (width * 3 + 3) & ~3;  // rows as the viewer uploads them
-        const QImage texture(pixels.data(), width, height, stride, QImage::Format_RGB888);
-        return WritePng(texture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation), files[1]);
+        const auto texture = ReadGctImage(input);
+        if (!texture) return 1;
+        return WritePng(texture->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation), files[1]);
     }
     ModelRequest r;
     r.model = input;

@@ -7,6 +7,7 @@
 #include "texture/GctFile.h"
 #include "PackCommand.h"
 #include "Version.h"
+#include "ImageFiles.h"
 #include "PictureCommands.h"
 
 #include <QImage>
@@ -85,23 +86,8 @@ int Texture(const std::vector<std::string>& args) {
         std::cerr << kUsage;
         return 2;
     }
-    std::vector<uint8_t> pixels(qmo::kTexturePixelBytes, 0);
-    int32_t width = 0, height = 0;
-    const bool fits = qmo::ReadGctFile(args[0], pixels.data(), width, height, [&](const std::string& magic) {
-        std::cerr << "LoadCompressedTextures (" << args[0] << "): Invalid format: " << magic << '\n';
-    });
-    if (!fits) {
-        std::cerr << "Image of " << width << " x " << height << " pixels does not fit a texture ("
-                  << qmo::kTexturePixelBytes << " bytes)\n";
-        return 1;
-    }
-    const int stride = (width * 3 + 3) & ~3;  // rows as the viewer uploads them
-    QImage img(pixels.data(), width, height, stride, QImage::Format_RGB888);
-    if (!img.save(QString::fromStdString(args[1]), "PNG")) {
-        std::cerr << "Cannot write " << args[1] << '\n';
-        return 1;
-    }
-    return 0;
+    const auto image = qmotool::ReadGctImage(args[0]);
+    return image ? qmotool::WritePng(*image, args[1]) : 1;
 }
 
 }  // namespace

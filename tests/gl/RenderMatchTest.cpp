@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QImage>
 #include <QProcess>
-#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace qmo;
@@ -22,7 +21,7 @@ struct Case {
 };
 
 // The frame the window shows after loading the model with the given ticks and
-// initial rotation, as the X server has it.
+// initial rotation.
 QImage ViewerFrame(const testutil::PictureGame& game, const Case& c) {
     auto v = ShownView();
     v->SetAutoRotation(false, false, false);
@@ -33,8 +32,14 @@ QImage ViewerFrame(const testutil::PictureGame& game, const Case& c) {
     v->LoadMesh(game.File(c.model), 22000);
     v->SetInitialRotation(c.turn.x, c.turn.y, c.turn.z);
     v->FitAndOrient(true, true);  // the first frame after loading
-    QCoreApplication::processEvents();
-    return v->screen()->grabWindow(v->winId()).toImage().convertToFormat(QImage::Format_RGB888);
+    // The window's own pixels rather than the screen's, which other test windows on
+    // the same server may cover: Mesa keeps the frame just swapped in the back buffer.
+    GlMakeCurrent();
+    QImage frame(v->width(), v->height(), QImage::Format_RGBA8888);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, frame.width(), frame.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
+    return frame.mirrored().convertToFormat(QImage::Format_RGB888);  // GL's rows go bottom up
 }
 
 struct ToolRun {

@@ -1,0 +1,19 @@
+#pragma once
+// Pictures in and out of qmotool: a texture file's image, and PNG files written
+// under a temporary name so that a failure leaves no file.
+#include <QImage>
+
+#include <optional>
+#include <string>
+
+namespace qmotool {
+
+// The image as the viewer uploads it (RGB rows padded to 4 bytes), or nothing when
+// it does not fit a texture slot; reasons and a wrong magic go to standard error.
+// Read errors are raised.
+std::optional<QImage> ReadGctImage(const std::string& path);
+
+// 0, or 1 with the reason on standard error.
+int WritePng(const QImage& image, const std::string& path);
+
+}  // namespace qmotool
