@@ -21,7 +21,7 @@
     "         so the picture is the viewer's). Where the viewer would fall back to\n" \
     "         wireframe, so does the picture, with the viewer's message on standard\n" \
     "         error. A transparent background has alpha 0 wherever no face is drawn.\n" \
-    "thumbnail  for file managers: a .qmo is rendered on a transparent background,\n" \
+    "thumbnail for file managers: a .qmo is rendered on a transparent background,\n" \
     "         SIZE x SIZE (default 256); a .gct is its texture scaled to fit SIZE,\n" \
     "         aspect kept. INPUT is a path or a file:// URI.\n" \
     "         Both draw with EGL (a GPU device, else Mesa's surfaceless platform)\n" \
