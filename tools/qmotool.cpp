@@ -5,6 +5,7 @@
 #include "platform/Format.h"
 #include "platform/LineSink.h"
 #include "texture/GctFile.h"
+#include "ExportCommand.h"
 #include "PackCommand.h"
 #include "Version.h"
 #include "ImageFiles.h"
@@ -26,6 +27,8 @@ const char kUsage[] =
     "       qmotool texture IN.gct OUT.png\n"
     "       qmotool pack [--method lz|zlib|stored] [--best] IN.png OUT.gct\n"
     QMOTOOL_PICTURE_USAGE
+    "       qmotool export [--starting-mat N] [--game-dir DIR] MODEL.qmo OUT.glb|OUT.gltf|OUT.obj\n"
+    "       qmotool export --all [--starting-mat N] [-j JOBS] [--format glb|gltf|obj] GAME_DIR OUT_DIR\n"
     "       qmotool --help | --version\n"
     "\n"
     "info     reads a model file as the viewer does and prints its account: the\n"
@@ -41,6 +44,16 @@ const char kUsage[] =
     "         Refused: more pixels than a texture slot holds (202800 bytes, about\n"
     "         256 x 256), or a row (width x 3 bytes) that is not a multiple of 4.\n"
     QMOTOOL_PICTURE_HELP
+    "export   writes a model with its textures as glTF 2.0 (.glb: one file; .gltf:\n"
+    "         with a .bin and PNG images beside it) or OBJ (.obj, .mtl and PNG\n"
+    "         images), in the format OUT's extension names, as the viewer shows it.\n"
+    "         Textures: material = polygon material index + N (default 22000), files\n"
+    "         in DIR/mat/ (default: the model's own directory). A missing texture is\n"
+    "         a warning; its faces keep a material without a texture.\n"
+    "         --all exports every *.qmo of GAME_DIR into OUT_DIR (--format, default\n"
+    "         glb), JOBS at once (default: the number of cores), with a progress bar\n"
+    "         on a terminal, a line per model otherwise, and \"N exported, M failed\"\n"
+    "         at the end; the exit status is 1 when any model failed.\n"
     "\n"
     "On an error the error text goes to standard error and the exit status is 1;\n"
     "a usage error exits with 2.\n";
@@ -122,6 +135,12 @@ int main(int argc, char** argv) {
         if (cmd == "render") return qmotool::Render(args);
         if (cmd == "thumbnail") return qmotool::Thumbnail(args);
 #endif
+        if (cmd == "export") {
+            const int rc = qmo::ExportCommand(args, std::string("qmotool ") + qmo::kProgramVersion);
+            if (rc >= 0) return rc;
+            std::cerr << kUsage;
+            return 2;
+        }
     } catch (const std::exception& e) {
         return Fail(e);
     }

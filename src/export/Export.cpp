@@ -1,0 +1,85 @@
+#include "export/Export.h"
+
+#include "export/ExportScene.h"
+#include "export/GltfWriter.h"
+#include "export/ModelObjects.h"
+#include "export/ObjWriter.h"
+#include "export/OutputFiles.h"
+#include "mesh/ModelReader.h"
+#include "platform/Exceptions.h"
+#include "platform/Paths.h"
+
+#include <QFileInfo>
+
+#include <filesystem>
+#include <memory>
+
+namespace qmo {
+
+std::optional<ExportFormat> ExportFormatOf(const std::string& path) {
+    const std::string ext = AsciiLower(std::filesystem::path(path).extension().string());
+    if (ext == ".glb") return ExportFormat::Glb;
+    if (ext == ".gltf") return ExportFormat::Gltf;
+    if (ext == ".obj") return ExportFormat::Obj;
+    return std::nullopt;
+}
+
+const char* ExtensionOf(ExportFormat format) {
+    switch (format) {
+    case ExportFormat::Glb: return ".glb";
+    case ExportFormat::Gltf: return ".gltf";
+    case ExportFormat::Obj: return ".obj";
+    }
+    return "";
+}
+
+std::string MaterialDirFor(const std::string& modelPath, const std::string& gameDir) {
+    std::string dir = gameDir.empty() ? std::filesystem::path(modelPath).parent_path().string() : gameDir;
+    if (dir.empty()) return "mat/";  // a model named without a directory
+    if (dir.back() != '/' && dir.back() != '\\') dir.push_back('/');
+    return dir + "mat/";
+}
+
+namespace {
+
+// The files the export writes besides OUT itself (the images are named by material).
+std::vector<std::string> SideFiles(const std::string& outPath, ExportFormat format) {
+    const std::filesystem::path p(outPath);
+    const std::string base = (p.parent_path() / p.stem()).string();
+    if (format == ExportFormat::Gltf) return {base + ".bin"};
+    if (format == ExportFormat::Obj) return {base + ".mtl"};
+    return {};
+}
+
+void RefuseToOverwrite(const std::string& input, const std::vector<std::string>& outputs) {
+    std::error_code ec;
+    for (const std::string& out : outputs)
+        if (std::filesystem::equivalent(NativePath(input), out, ec))
+            throw Exception("Refusing to overwrite the input " + input + " with " + out);
+}
+
+}  // namespace
+
+void ExportModel(const std::string& modelPath, const std::string& outPath, ExportFormat format,
+                 const ExportOptions& options, const WarningSink& warn) {
+    std::vector<std::string> outputs = SideFiles(outPath, format);
+    outputs.push_back(outPath);
+    RefuseToOverwrite(modelPath, outputs);
+
+    auto store = std::make_unique<MeshStore>();
+    ObjectAccount account;
+    LoadMesh(modelPath, options.startingMat, *store, account, [](const std::string&) {});
+    FaceImages images = LoadFaceImages(*store, MaterialDirFor(modelPath, options.gameDir), FileExists, warn);
+    const ExportScene scene =
+        BuildExportScene(*store, FaceRanges(account.Objects(), store->face.Count()), std::move(images));
+    if (scene.skippedFaces > 0)
+        warn(std::to_string(scene.skippedFaces) +
+             " faces skipped: their indices fall outside the tables or their coordinates are not finite");
+    switch (format) {
+    case ExportFormat::Glb: SaveBytes(outPath, GlbBytes(scene, options.generator)); break;
+    case ExportFormat::Gltf: WriteGltfFiles(scene, outPath, options.generator); break;
+    case ExportFormat::Obj: WriteObjFiles(scene, outPath, options.generator); break;
+    }
+}
+
+}  // namespace qmo

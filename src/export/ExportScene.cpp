@@ -1,0 +1,94 @@
+#include "export/ExportScene.h"
+
+#include "mesh/MaterialName.h"
+
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace qmo {
+namespace {
+
+struct V {
+    float x, y, z;
+};
+V Sub(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V Cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+bool Finite(V a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+
+// Unit length, as glTF wants normals; false for a zero or non-finite vector.
+bool Normalize(V& a) {
+    const double len = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z);
+    if (!(len > 0) || !std::isfinite(len)) return false;
+    a = {float(a.x / len), float(a.y / len), float(a.z / len)};
+    return Finite(a);
+}
+
+V ToGltf(const Vec3& p) { return {p.x, p.y, -p.z}; }
+
+}  // namespace
+
+ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& objects, FaceImages looks) {
+    ExportScene scene;
+    scene.images = std::move(looks.images);
+    std::map<std::pair<MaterialNumber, int>, int> materialIndex;
+    auto materialOf = [&](MaterialNumber m, int image) {
+        const auto [it, added] = materialIndex.try_emplace({m, image}, int(scene.materials.size()));
+        if (added) {
+            std::string name = MaterialFileStem(m);
+            // A material past the 32 slots shows the texture bound before it.
+            if (image >= 0 && scene.images[size_t(image)].stem != name)
+                name += "_" + scene.images[size_t(image)].stem;
+            scene.materials.push_back({name, m, image});
+        }
+        return it->second;
+    };
+    for (const FaceRange& range : objects) {
+        ExportObject object {range.name, {}};
+        std::map<int, size_t> primitiveOf;
+        for (int32_t f = range.first; f < range.first + range.count; ++f) {
+            if (!s.FaceDrawable(f)) {
+                ++scene.skippedFaces;
+                continue;
+            }
+            const FaceRecord& face = s.face[f];
+            if (face.fvrtCount < 3) continue;  // no area: GL fills nothing either
+            // Corners in drawing order: the store's last first.
+            std::vector<V> pos;
+            std::vector<std::array<float, 2>> uv;
+            bool finite = true;
+            for (int32_t k = face.fvrtCount - 1; k >= 0; --k) {
+                const FvrtRecord& r = s.fvrt[face.firstFvrt + k];
+                pos.push_back(ToGltf(s.vert[r.vertexIndex]));
+                uv.push_back({r.v, -r.u});
+                finite = finite && Finite(pos.back()) && std::isfinite(r.u) && std::isfinite(r.v);
+            }
+            if (!finite) {
+                ++scene.skippedFaces;
+                continue;
+            }
+            V normal = ToGltf(s.vtnm[face.normalIndex]);
+            if (!Normalize(normal)) {
+                normal = Cross(Sub(pos[1], pos[0]), Sub(pos[2], pos[0]));  // the front side
+                if (!Normalize(normal)) normal = {0, 0, 1};
+            }
+            const int material = materialOf(face.material, looks.faceImage[size_t(f)]);
+            auto [it, added] = primitiveOf.try_emplace(material, object.primitives.size());
+            if (added) object.primitives.push_back({material, {}});
+            std::vector<ExportCorner>& out = object.primitives[it->second].corners;
+            auto corner = [&](size_t j) {
+                out.push_back({{pos[j].x, pos[j].y, pos[j].z}, {normal.x, normal.y, normal.z}, {uv[j][0], uv[j][1]}});
+            };
+            for (size_t j = 1; j + 1 < pos.size(); ++j) {  // a fan from the first drawn corner
+                corner(0);
+                corner(j);
+                corner(j + 1);
+                ++scene.triangles;
+            }
+        }
+        if (!object.primitives.empty()) scene.objects.push_back(std::move(object));
+    }
+    return scene;
+}
+
+}  // namespace qmo

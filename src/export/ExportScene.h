@@ -1,0 +1,48 @@
+#pragma once
+// A model as the export writes it, in glTF's frame: right-handed, +y up, the front
+// facing +z. The viewer looks along +z with x right and y up, so z is negated for
+// positions and normals; the corners keep the viewer's drawing order (last to first),
+// which is counter-clockwise for the faces it shows; a corner's (u, v) becomes (v, -u),
+// the 270-degree texture matrix, with images stored first row first.
+#include "export/ModelObjects.h"
+#include "export/ModelTextures.h"
+#include "mesh/MeshStore.h"
+
+#include <string>
+#include <vector>
+
+namespace qmo {
+
+struct ExportCorner {
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+
+struct ExportMaterial {
+    std::string name;  // the material's stem
+    MaterialNumber material = 0;
+    int image = -1;  // index into the scene's images, or -1: no texture
+};
+
+struct ExportPrimitive {
+    int material = 0;                   // index into the scene's materials
+    std::vector<ExportCorner> corners;  // three per triangle
+};
+
+struct ExportObject {
+    std::string name;
+    std::vector<ExportPrimitive> primitives;
+};
+
+struct ExportScene {
+    std::vector<ExportObject> objects;
+    std::vector<ExportMaterial> materials;
+    std::vector<TextureImage> images;
+    int32_t skippedFaces = 0;  // indices outside the tables or coordinates that are not finite
+    int64_t triangles = 0;
+};
+
+ExportScene BuildExportScene(const MeshStore& store, const std::vector<FaceRange>& objects, FaceImages images);
+
+}  // namespace qmo

@@ -1,0 +1,195 @@
+#include "export/GltfWriter.h"
+
+#include "export/OutputFiles.h"
+#include "platform/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <tiny_gltf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+namespace qmo {
+
+std::string Utf8Name(const std::string& name) {
+    const QByteArray bytes = QByteArray::fromStdString(name);
+    const QString utf8 = QString::fromUtf8(bytes);
+    if (utf8.toUtf8() == bytes) return name;
+    return QString::fromLatin1(bytes).toUtf8().toStdString();
+}
+
+namespace {
+
+constexpr int kFloat = TINYGLTF_COMPONENT_TYPE_FLOAT;
+
+// Appends bytes to buffer 0 on a 4-byte boundary and returns the new buffer view.
+int AddView(tinygltf::Model& m, const void* data, size_t size, int target) {
+    std::vector<unsigned char>& buf = m.buffers[0].data;
+    buf.resize((buf.size() + 3) & ~size_t {3}, 0);
+    tinygltf::BufferView view;
+    view.buffer = 0;
+    view.byteOffset = buf.size();
+    view.byteLength = size;
+    view.target = target;
+    const auto* p = static_cast<const unsigned char*>(data);
+    buf.insert(buf.end(), p, p + size);
+    m.bufferViews.push_back(view);
+    return static_cast<int>(m.bufferViews.size() - 1);
+}
+
+int AddAccessor(tinygltf::Model& m, const std::vector<float>& values, int components, int type, bool bounds) {
+    tinygltf::Accessor a;
+    a.bufferView = AddView(m, values.data(), values.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
+    a.componentType = kFloat;
+    a.count = values.size() / size_t(components);
+    a.type = type;
+    if (bounds) {
+        a.minValues.assign(size_t(components), std::numeric_limits<double>::max());
+        a.maxValues.assign(size_t(components), std::numeric_limits<double>::lowest());
+        for (size_t i = 0; i < values.size(); ++i) {
+            const size_t c = i % size_t(components);
+            a.minValues[c] = std::min(a.minValues[c], double(values[i]));
+            a.maxValues[c] = std::max(a.maxValues[c], double(values[i]));
+        }
+    }
+    m.accessors.push_back(a);
+    return static_cast<int>(m.accessors.size() - 1);
+}
+
+// The model without its images' data; `imageSource(i, image)` fills image i's source.
+template <typename ImageSource>
+tinygltf::Model BuildModel(const ExportScene& scene, const std::string& generator, ImageSource imageSource) {
+    tinygltf::Model m;
+    m.asset.version = "2.0";
+    m.asset.generator = generator;
+    m.buffers.resize(1);
+
+    // Only the images some material shows, each once, with the sampler the viewer sets.
+    std::vector<int> textureOf(scene.images.size(), -1);
+    int samplers[2] = {-1, -1};  // linear, nearest
+    for (const ExportMaterial& mat : scene.materials) {
+        if (mat.image < 0 || textureOf[size_t(mat.image)] >= 0) continue;
+        const TextureImage& img = scene.images[size_t(mat.image)];
+        int& sampler = samplers[img.nearest ? 1 : 0];
+        if (sampler < 0) {
+            tinygltf::Sampler s;
+            s.magFilter = img.nearest ? TINYGLTF_TEXTURE_FILTER_NEAREST : TINYGLTF_TEXTURE_FILTER_LINEAR;
+            s.minFilter = s.magFilter;
+            s.wrapS = TINYGLTF_TEXTURE_WRAP_REPEAT;
+            s.wrapT = TINYGLTF_TEXTURE_WRAP_REPEAT;
+            m.samplers.push_back(s);
+            sampler = static_cast<int>(m.samplers.size() - 1);
+        }
+        tinygltf::Image image;
+        image.name = img.stem;
+        imageSource(m, img, image);
+        m.images.push_back(image);
+        tinygltf::Texture t;
+        t.source = static_cast<int>(m.images.size() - 1);
+        t.sampler = sampler;
+        m.textures.push_back(t);
+        textureOf[size_t(mat.image)] = static_cast<int>(m.textures.size() - 1);
+    }
+    for (const ExportMaterial& mat : scene.materials) {
+        tinygltf::Material out;
+        out.name = mat.name;
+        out.pbrMetallicRoughness.metallicFactor = 0;
+        out.pbrMetallicRoughness.roughnessFactor = 1;
+        if (mat.image >= 0) {
+            out.pbrMetallicRoughness.baseColorTexture.index = textureOf[size_t(mat.image)];
+            out.pbrMetallicRoughness.baseColorFactor = {1, 1, 1, 1};
+        } else {
+            out.pbrMetallicRoughness.baseColorFactor = {0.7, 0.7, 0.7, 1};  // the viewer's grey
+        }
+        out.doubleSided = false;
+        m.materials.push_back(out);
+    }
+    tinygltf::Scene sc;
+    for (size_t o = 0; o < scene.objects.size(); ++o) {
+        const ExportObject& obj = scene.objects[o];
+        tinygltf::Mesh mesh;
+        mesh.name = Utf8Name(obj.name);
+        for (const ExportPrimitive& p : obj.primitives) {
+            std::vector<float> pos, nrm, uv;
+            for (const ExportCorner& c : p.corners) {
+                pos.insert(pos.end(), c.position, c.position + 3);
+                nrm.insert(nrm.end(), c.normal, c.normal + 3);
+                uv.insert(uv.end(), c.uv, c.uv + 2);
+            }
+            tinygltf::Primitive prim;
+            prim.mode = TINYGLTF_MODE_TRIANGLES;
+            prim.material = p.material;
+            prim.attributes["POSITION"] = AddAccessor(m, pos, 3, TINYGLTF_TYPE_VEC3, true);
+            prim.attributes["NORMAL"] = AddAccessor(m, nrm, 3, TINYGLTF_TYPE_VEC3, false);
+            prim.attributes["TEXCOORD_0"] = AddAccessor(m, uv, 2, TINYGLTF_TYPE_VEC2, false);
+            mesh.primitives.push_back(prim);
+        }
+        m.meshes.push_back(mesh);
+        tinygltf::Node node;
+        node.name = mesh.name;
+        node.mesh = static_cast<int>(m.meshes.size() - 1);
+        m.nodes.push_back(node);
+        sc.nodes.push_back(static_cast<int>(m.nodes.size() - 1));
+    }
+    m.scenes.push_back(sc);
+    m.defaultScene = 0;
+    return m;
+}
+
+tinygltf::TinyGLTF Writer() {
+    tinygltf::TinyGLTF gltf;
+    gltf.SetImageWriter(nullptr, nullptr);  // images are ours: PNG bytes or files already written
+    return gltf;
+}
+
+std::vector<uint8_t> ReadWhole(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw Exception("Cannot read " + path.toStdString());
+    const QByteArray b = f.readAll();
+    return {b.begin(), b.end()};
+}
+
+}  // namespace
+
+std::vector<uint8_t> GlbBytes(const ExportScene& scene, const std::string& generator) {
+    tinygltf::Model m = BuildModel(scene, generator, [](tinygltf::Model& model, const TextureImage& img,
+                                                         tinygltf::Image& out) {
+        const std::vector<uint8_t> png = EncodePng(img);
+        out.bufferView = AddView(model, png.data(), png.size(), 0);
+        out.mimeType = "image/png";
+    });
+    std::ostringstream os;
+    if (!Writer().WriteGltfSceneToStream(&m, os, false, true)) throw Exception("Cannot write the glTF binary");
+    const std::string s = os.str();
+    return {s.begin(), s.end()};
+}
+
+void WriteGltfFiles(const ExportScene& scene, const std::string& outPath, const std::string& generator) {
+    const QFileInfo out(QString::fromStdString(outPath));
+    const QString dir = out.absolutePath();
+    const std::string stem = out.completeBaseName().toStdString();
+    tinygltf::Model m = BuildModel(scene, generator, [&](tinygltf::Model&, const TextureImage& img,
+                                                         tinygltf::Image& image) {
+        image.uri = img.stem + ".png";
+        SaveBytes((dir + "/").toStdString() + image.uri, EncodePng(img));
+    });
+    m.buffers[0].uri = stem + ".bin";
+    // tinygltf writes the JSON and the buffer under their own names: let it write into
+    // a private directory beside the output, then move both into place.
+    QTemporaryDir tmp(dir + "/.qmotool-XXXXXX");
+    if (!tmp.isValid()) throw Exception("Cannot write " + outPath + ": " + tmp.errorString().toStdString());
+    const QString tmpJson = tmp.filePath(out.fileName());
+    if (!Writer().WriteGltfSceneToFile(&m, tmpJson.toStdString(), false, false, true, false))
+        throw Exception("Cannot write " + outPath);
+    SaveBytes((dir + "/").toStdString() + m.buffers[0].uri, ReadWhole(tmp.filePath(QString::fromStdString(m.buffers[0].uri))));
+    SaveBytes(outPath, ReadWhole(tmpJson));  // last: a .gltf is never there without its files
+}
+
+}  // namespace qmo

@@ -1,0 +1,80 @@
+#include "export/ObjWriter.h"
+
+#include "export/OutputFiles.h"
+
+#include <QFileInfo>
+
+#include <charconv>
+#include <vector>
+
+namespace qmo {
+namespace {
+
+// Shortest text that reads back as the same float, "." whatever the locale.
+void Num(std::string& out, float v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out += ' ';
+    out.append(buf, r.ptr);
+}
+
+// One line per statement: no line breaks or leading blanks in a name.
+std::string ObjName(const std::string& name) {
+    std::string s = name;
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20) c = '_';
+    return s;
+}
+
+}  // namespace
+
+void WriteObjFiles(const ExportScene& scene, const std::string& outPath, const std::string& generator) {
+    const QFileInfo out(QString::fromStdString(outPath));
+    const std::string dir = out.absolutePath().toStdString() + "/";
+    const std::string mtlName = out.completeBaseName().toStdString() + ".mtl";
+
+    std::string mtl = "# " + generator + "\n";
+    std::vector<bool> written(scene.images.size(), false);
+    for (const ExportMaterial& m : scene.materials) {
+        mtl += "\nnewmtl " + m.name + "\n";
+        mtl += m.image >= 0 ? "Kd 1 1 1\n" : "Kd 0.7 0.7 0.7\n";
+        mtl += "Ka 0 0 0\nKs 0 0 0\nd 1\nillum 1\n";
+        if (m.image < 0) continue;
+        const TextureImage& img = scene.images[size_t(m.image)];
+        mtl += "map_Kd " + img.stem + ".png\n";
+        if (!written[size_t(m.image)]) SaveBytes(dir + img.stem + ".png", EncodePng(img));
+        written[size_t(m.image)] = true;
+    }
+    SaveText(dir + mtlName, mtl);
+
+    std::string obj = "# " + generator + "\nmtllib " + mtlName + "\n";
+    size_t next = 1;  // OBJ indices count from 1, over the whole file
+    for (const ExportObject& o : scene.objects) {
+        obj += "o " + (o.name.empty() ? std::string("object") : ObjName(o.name)) + "\n";
+        for (const ExportPrimitive& p : o.primitives) {
+            for (const ExportCorner& c : p.corners) {
+                obj += 'v';
+                for (float v : c.position) Num(obj, v);
+                obj += "\nvt";
+                Num(obj, c.uv[0]);
+                Num(obj, 1.0f - c.uv[1]);
+                obj += "\nvn";
+                for (float v : c.normal) Num(obj, v);
+                obj += '\n';
+            }
+            obj += "usemtl " + scene.materials[size_t(p.material)].name + "\n";
+            for (size_t t = 0; t < p.corners.size() / 3; ++t) {
+                obj += 'f';
+                for (size_t k = 0; k < 3; ++k) {
+                    const std::string i = std::to_string(next + t * 3 + k);
+                    obj += ' ' + i + '/' + i + '/' + i;
+                }
+                obj += '\n';
+            }
+            next += p.corners.size();
+        }
+    }
+    SaveText(outPath, obj);  // last: the .obj is never there without its files
+}
+
+}  // namespace qmo

@@ -1,0 +1,12 @@
+#pragma once
+// The scene as Wavefront OBJ: OUT.obj, OUT.mtl and the PNG images beside them, in the
+// same frame as the glTF export. OBJ's texture v counts from the image's bottom row.
+#include "export/ExportScene.h"
+
+#include <string>
+
+namespace qmo {
+
+void WriteObjFiles(const ExportScene& scene, const std::string& outPath, const std::string& generator);
+
+}  // namespace qmo
