@@ -8,13 +8,22 @@ pkgs=(cmake ninja-build g++ qt6-base-dev libgl-dev libgl1-mesa-dri zlib1g-dev
       libegl-dev libegl-mesa0 libxml2-utils shared-mime-info)
 # libegl-dev, libegl-mesa0: qmotool render and thumbnail draw with EGL, no display;
 # libxml2-utils, shared-mime-info: the tests check the MIME package with them.
+# libtinygltf-dev, nlohmann-json3-dev: qmotool export writes glTF; assimp-utils reads
+# the exports back in the tests, node and npm run the glTF validator there (a node
+# from elsewhere, with its own npm, will do).
+pkgs+=(libtinygltf-dev nlohmann-json3-dev assimp-utils)
+command -v node >/dev/null && command -v npm >/dev/null || pkgs+=(nodejs npm)
 [ "${1:-}" = "--fuzz" ] && pkgs+=(clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+fi
+# The Khronos glTF validator, for the export tests (found through `npm root -g`).
+validator=gltf-validator@2.0.0-dev.3.10
+[ -f "$(npm root -g)/gltf-validator/package.json" ] || $sudo npm install -g --no-fund --no-audit "$validator"

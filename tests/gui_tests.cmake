@@ -23,3 +23,6 @@ add_dependencies(gui_tests qmotool)
 add_test(NAME gui_tests_under_openbox
          COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/openbox-run.sh $<TARGET_FILE:gui_tests>)
 set_tests_properties(gui_tests_under_openbox PROPERTIES LABELS "gui;wm" ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+
+# The export's mapping is checked against the real view's pixels.
+target_link_libraries(gui_tests PRIVATE qmo_export_testutil)

@@ -1,0 +1,190 @@
+#include "BatchRunner.h"
+#include "ExportTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+
+using namespace fixtures;
+using namespace exporttest;
+using testutil::TempDir;
+
+namespace {
+
+// A cube whose faces all have material 22000 + materialIndex.
+Bytes TexturedCube(const std::string& name, uint16_t materialIndex = 0) {
+    Model m;
+    m.publicMaterials.assign(materialIndex + 1u, name);
+    m.objects = {CubeObject(name, 1, 1)};
+    for (Polygon& p : m.objects[0].polygons) p.materialIndex = materialIndex;
+    return WriteModel(m);
+}
+
+Bytes Gct8(int kind) {
+    const Bytes img = SolidImage(8, 8, 10, 20, 30);
+    return GctFile(8, 8, kind == 0 ? LzChunkedBlock(img) : ZlibBlock(img));
+}
+
+}  // namespace
+
+TEST(ExportAll, ExportsTheGoodModelsReportsTheBrokenAndLeavesNoTemporaryFile) {
+    TempDir game, out;
+    std::filesystem::create_directories(game.File("mat"));
+    WriteFile(game.File("good.qmo"), TexturedCube("good"));
+    WriteFile(game.File("Second.QMO"), TexturedCube("second"));
+    WriteFile(game.File("mat/00022000.gct"), Gct8(0));
+    Bytes broken = TexturedCube("broken");
+    broken.resize(300);  // ends inside the object's arrays
+    WriteFile(game.File("broken.qmo"), broken);
+    WriteFile(game.File("plain.qmo"), TexturedCube("plain", 5));  // 22005 has no texture
+    WriteFile(game.File("readme.txt"), {'x'});
+
+    for (const std::string format : {"glb", "gltf", "obj"}) {
+        TempDir scratch;
+        const std::string dir = out.File(format);
+        const ToolRun r = Qmotool("export --all -j 3 --format " + format + " " + game.Path() + " " + dir, scratch);
+        EXPECT_EQ(r.status, 1) << format;
+        EXPECT_NE(r.err.find("failed broken.qmo: Read beyond end of file\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("ok good.qmo -> " + dir + "/good." + format + "\n"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.err.ends_with("\n3 exported, 1 failed\n")) << r.err;
+        EXPECT_NE(r.err.find("warning: plain.qmo: " + game.Path() + "/mat/00022005.gct not found"), std::string::npos);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 6) << r.err;  // a line per model, the warning, the summary
+        std::vector<std::string> expect = {"Second." + format, "good." + format, "plain." + format};
+        if (format == "gltf") expect = {"00022000.png", "Second.bin", "Second.gltf", "good.bin", "good.gltf",
+                                        "plain.bin", "plain.gltf"};
+        if (format == "obj") expect = {"00022000.png", "Second.mtl", "Second.obj", "good.mtl", "good.obj",
+                                       "plain.mtl", "plain.obj"};
+        EXPECT_EQ(Listing(dir), expect) << format;  // no temporary file left behind
+    }
+    // A model without textures is a warning, not a failure.
+    TempDir scratch, lone;
+    WriteFile(lone.File("plain.qmo"), TexturedCube("plain"));
+    const ToolRun r = Qmotool("export --all -j 1 " + lone.Path() + " " + out.File("lone"), scratch);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "warning: plain.qmo: " + lone.Path() + "/mat/00022000.gct not found, nor " + lone.Path() +
+                         "/mat/00022000.bmp: the model has no texture\nok plain.qmo -> " + out.File("lone") +
+                         "/plain.glb\n1 exported, 0 failed\n");
+}
+
+TEST(ExportOne, ErrorsWarningsAndUsageSayWhatHappened) {
+    TempDir d;
+    std::filesystem::create_directories(d.File("mat"));
+    WriteFile(d.File("ship.qmo"), TexturedCube("ship"));
+    Bytes cut = TexturedCube("cut");
+    cut.resize(100);
+    WriteFile(d.File("cut.qmo"), cut);
+    const std::string usage = "Usage: qmotool info";
+    struct Case {
+        std::string args;
+        int status;
+        std::string err;  // exact, or the start of the usage
+    };
+    const std::string ship = d.File("ship.qmo");
+    const std::vector<Case> cases = {
+        {"export " + ship + " " + d.File("o.fbx"), 2, usage},
+        {"export " + ship, 2, usage},
+        {"export --format glb " + ship + " " + d.File("o.glb"), 2, usage},
+        {"export -j 2 " + ship + " " + d.File("o.glb"), 2, usage},
+        {"export --all -j 0 " + d.Path() + " " + d.File("o"), 2, usage},
+        {"export --all --format fbx " + d.Path() + " " + d.File("o"), 2, usage},
+        {"export --all --game-dir x " + d.Path() + " " + d.File("o"), 2, usage},
+        {"export --bogus " + ship + " " + d.File("o.glb"), 2, usage},
+        {"export " + d.File("cut.qmo") + " " + d.File("o.glb"), 1, "Read beyond end of file\n"},
+        {"export " + d.File("none.qmo") + " " + d.File("o.glb"), 1, "File not found\n"},
+        {"export --starting-mat x " + ship + " " + d.File("o.glb"), 1, "'x' is not a valid integer value\n"},
+        {"export " + ship + " " + d.File("SHIP.OBJ"), 0,
+         "warning: " + d.Path() + "/mat/00022000.gct not found, nor " + d.Path() +
+             "/mat/00022000.bmp: the model has no texture\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir scratch;
+        const ToolRun r = Qmotool(c.args, scratch);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        if (c.err == usage)
+            EXPECT_EQ(r.err.rfind(usage, 0), 0u) << c.args << "\n" << r.err;
+        else
+            EXPECT_EQ(r.err, c.err) << c.args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(d.File("o.glb")));
+
+    // A broken texture: the decompressor's message, and nothing under the final name.
+    Bytes wrongKind = Gct8(0);
+    wrongKind[17] = 0x50;
+    wrongKind[18] = 0x4B;
+    WriteFile(d.File("mat/00022000.gct"), wrongKind);
+    TempDir scratch;
+    ToolRun r = Qmotool("export " + ship + " " + d.File("t.glb"), scratch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "_BlockRead: Unknown format (504B)\n");
+    EXPECT_FALSE(std::filesystem::exists(d.File("t.glb")));
+
+    // A texture too large for a slot: a warning, as the viewer logs it.
+    WriteFile(d.File("mat/00022000.gct"), GctFile(512, 256, StoredWholeBlock(SolidImage(8, 8, 1, 2, 3))));
+    r = Qmotool("export " + ship + " " + d.File("t.glb"), scratch);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "warning: " + d.Path() + "/mat/00022000.gct: an image of 512 x 256 pixels does not fit a texture "
+                     "slot; skipped\n");
+
+    // Never over an input.
+    WriteFile(d.File("mat/00022000.gct"), Gct8(1));
+    WriteFile(d.File("m.obj"), TexturedCube("m"));
+    const Bytes before = ReadFile(d.File("m.obj"));
+    r = Qmotool("export " + d.File("m.obj") + " " + d.File("m.obj"), scratch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Refusing to overwrite the input " + d.File("m.obj") + " with " + d.File("m.obj") + "\n");
+    EXPECT_EQ(ReadFile(d.File("m.obj")), before);
+}
+
+TEST(BatchRunner, RunsJobsAtOnceCountsFailuresAndReportsEachItem) {
+    // Four items wait for each other: they finish only if four run at the same time.
+    std::mutex m;
+    std::condition_variable cv;
+    int started = 0;
+    std::vector<std::string> items = {"a", "b", "c", "d", "e", "f"};
+    std::FILE* f = std::tmpfile();
+    qmo::PlainLineReport report(f);
+    const qmo::BatchSummary s = qmo::RunBatch(items, 4, [&](size_t i) {
+        qmo::BatchOutcome o;
+        if (i < 4) {
+            std::unique_lock lock(m);
+            ++started;
+            cv.notify_all();
+            if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return started >= 4; })) o.warnings.push_back("alone");
+        }
+        if (i == 4) throw qmo::Exception("broken");
+        if (i == 5) o.ok = false, o.error = "bad";
+        o.detail = "-> " + items[i];
+        return o;
+    }, report);
+    EXPECT_EQ(s.succeeded, 4u);
+    EXPECT_EQ(s.failed, 2u);
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
+    std::fclose(f);
+    EXPECT_EQ(text.find("alone"), std::string::npos) << text;
+    for (const std::string line : {"ok a -> a\n", "ok d -> d\n", "failed e: broken\n", "failed f: bad\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+}
+
+TEST(BatchRunner, TheProgressBarRedrawsItsLineAndPrintsNotesAboveIt) {
+    std::FILE* f = std::tmpfile();
+    qmo::ProgressBarReport bar(f);
+    qmo::BatchOutcome ok, bad;
+    bad.ok = false;
+    bad.error = "Read beyond end of file";
+    bar.Finished("a.qmo", ok, 1, 2);
+    bar.Finished("b.qmo", bad, 2, 2);
+    bar.End();
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
+    std::fclose(f);
+    EXPECT_EQ(text, "\r\033[K[###############...............] 1/2 a.qmo"
+                    "\r\033[Kfailed b.qmo: Read beyond end of file\n[##############################] 2/2 b.qmo"
+                    "\r\033[K");
+}

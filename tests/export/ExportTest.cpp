@@ -1,0 +1,150 @@
+#include "ExportTestUtil.h"
+#include "Version.h"
+#include "export/Export.h"
+#include "export/ExportScene.h"
+#include "export/ModelObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace qmo;
+using namespace exporttest;
+using testutil::TempDir;
+
+namespace {
+const std::string kSample = SAMPLE_GAME_DIR;
+const std::string kGenerator = std::string("qmotool ") + kProgramVersion;
+}  // namespace
+
+TEST(ExportValidator, TheSampleGameAsGlbAndGltfHasNoErrorsOrWarnings) {
+    // crate: one LZ texture; SHIP: two objects, LZ, zlib and stored textures; flag: a
+    // ".bmp" source; untextured: its texture is missing.
+    TempDir d;
+    std::vector<std::string> files;
+    for (const std::string model : {"crate.qmo", "SHIP.QMO", "flag.qmo", "untextured.qmo"}) {
+        const std::string stem = std::filesystem::path(model).stem().string();
+        for (const std::string ext : {".glb", ".gltf"}) {
+            std::filesystem::create_directories(d.File(stem + ext));  // a .gltf's images beside it, apart
+            const std::string out = d.File(stem + ext + "/" + stem + ext);
+            const ToolRun r = Qmotool("export " + kSample + "/" + model + " " + out, d);
+            EXPECT_EQ(r.status, 0) << model << r.err;
+            files.push_back(out);
+            if (stem == "untextured")
+                EXPECT_EQ(r.err, "warning: " + kSample + "/mat/00022009.gct not found, nor " + kSample +
+                                     "/mat/00022009.bmp: the model has no texture\n");
+            else
+                EXPECT_EQ(r.err, "") << model;
+        }
+    }
+    std::string report;
+    EXPECT_TRUE(ValidateGltf(files, report)) << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 8) << report;  // one line per file, no issue lines
+}
+
+TEST(ExportReadBack, EveryFormatReadsBackWithItsMeshesFacesMaterialsAndNames) {
+    TempDir d;
+    for (const std::string ext : {".glb", ".gltf", ".obj"}) {
+        std::filesystem::create_directories(d.File(ext));
+        const std::string out = d.File(ext + "/ship" + ext);
+        ASSERT_EQ(Qmotool("export " + kSample + "/SHIP.QMO " + out, d).status, 0) << ext;
+        // assimp, an independent reader: two objects of three materials each.
+        const AssimpCounts c = AssimpInfo(out, d);
+        EXPECT_EQ(c.meshes, 6) << ext;
+        EXPECT_EQ(c.faces, 24) << ext;
+        EXPECT_EQ(c.materials, 3) << ext;
+        const ReadBack r = ext == ".obj" ? ReadObj(out) : ReadGltf(out);
+        EXPECT_EQ(r.triangles.size(), 24u) << ext;
+        EXPECT_EQ(r.nodeNames, (std::vector<std::string> {"hull", "mast"})) << ext;
+        EXPECT_EQ(r.generator, kGenerator) << ext;
+        ASSERT_EQ(r.images.size(), 3u) << ext;
+        for (const QImage& img : r.images) EXPECT_FALSE(img.isNull()) << ext;
+    }
+    EXPECT_EQ(Listing(d.File(".gltf")),
+              (std::vector<std::string> {"00022001.png", "00022002.png", "00022003.png", "ship.bin", "ship.gltf"}));
+    EXPECT_EQ(Listing(d.File(".obj")),
+              (std::vector<std::string> {"00022001.png", "00022002.png", "00022003.png", "ship.mtl", "ship.obj"}));
+}
+
+namespace {
+
+// One face with the given corners (in store order), normal and material.
+void AddFace(MeshStore& s, const std::vector<Vec3>& corners, const std::vector<std::array<float, 2>>& uv,
+             Vec3 normal, MaterialNumber material) {
+    const int32_t first = s.fvrt.Count();
+    s.AddVtnm(normal);
+    for (size_t k = 0; k < corners.size(); ++k) {
+        s.AddVert(corners[k]);
+        s.AddFvrt({s.vert.Count() - 1, 0, uv[k][0], uv[k][1]});
+    }
+    s.AddFace({s.vtnm.Count() - 1, 0, material, first, int32_t(corners.size()), 0, kFaceStamp});
+}
+
+}  // namespace
+
+TEST(ExportScene, CornersInDrawingOrderWithZAndTheTextureMatrixApplied) {
+    MeshStore s;
+    // A quad listed clockwise as the viewer sees it; a face without a usable normal;
+    // a face whose corner lies outside VERT.
+    AddFace(s, {{0, 0, 1}, {0, 1, 2}, {1, 1, 3}, {1, 0, 4}}, {{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}, {0.7f, 0.8f}},
+            {0, 0, -2}, 5);
+    AddFace(s, {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {{0, 0}, {0, 0}, {0, 0}}, {0, 0, 0}, 6);
+    s.AddFvrt({999, 0, 0, 0});
+    s.AddFace({0, 0, 5, s.fvrt.Count() - 1, 1, 0, kFaceStamp});
+    FaceImages looks;
+    looks.faceImage = {-1, -1, -1};
+    const ExportScene scene = BuildExportScene(s, FaceRanges({{"quad", 3}}, 3), looks);
+    EXPECT_EQ(scene.skippedFaces, 1);
+    EXPECT_EQ(scene.triangles, 3);
+    ASSERT_EQ(scene.objects.size(), 1u);
+    EXPECT_EQ(scene.objects[0].name, "quad");
+    ASSERT_EQ(scene.objects[0].primitives.size(), 2u);  // one per material
+    EXPECT_EQ(scene.materials[0].name, "00000005");
+    const std::vector<ExportCorner>& q = scene.objects[0].primitives[0].corners;
+    ASSERT_EQ(q.size(), 6u);  // a fan of two triangles from the last corner
+    const float expect[6][5] = {{1, 0, -4, 0.8f, -0.7f}, {1, 1, -3, 0.6f, -0.5f}, {0, 1, -2, 0.4f, -0.3f},
+                                {1, 0, -4, 0.8f, -0.7f}, {0, 1, -2, 0.4f, -0.3f}, {0, 0, -1, 0.2f, -0.1f}};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(q[i].position[0], expect[i][0]) << i;
+        EXPECT_FLOAT_EQ(q[i].position[1], expect[i][1]) << i;
+        EXPECT_FLOAT_EQ(q[i].position[2], expect[i][2]) << i;
+        EXPECT_FLOAT_EQ(q[i].uv[0], expect[i][3]) << i;
+        EXPECT_FLOAT_EQ(q[i].uv[1], expect[i][4]) << i;
+        EXPECT_FLOAT_EQ(q[i].normal[2], 1) << i;  // unit length, z negated
+    }
+    // No usable normal: the front side of the triangle as drawn.
+    const ExportCorner& c = scene.objects[0].primitives[1].corners[0];
+    EXPECT_FLOAT_EQ(c.normal[0], 0);
+    EXPECT_FLOAT_EQ(c.normal[1], 0);
+    EXPECT_FLOAT_EQ(std::fabs(c.normal[2]), 1);
+}
+
+TEST(ExportScene, ObjectsComeFromTheReadersAccount) {
+    ObjectAccount a;
+    for (const std::string line : {"PolygonObjects: 2", "Object[0]: hull", "# of verts: 8", "# of polygons: 12",
+                                   "localMatrix follows:", "Object[1]: a]: b", "# of polygons: 4"})
+        a.LogLine(line);
+    ASSERT_EQ(a.Objects().size(), 2u);
+    EXPECT_EQ(a.Objects()[1].name, "a]: b");
+    const std::vector<FaceRange> r = FaceRanges(a.Objects(), 20);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].first, 0);
+    EXPECT_EQ(r[0].count, 12);
+    EXPECT_EQ(r[1].first, 12);
+    EXPECT_EQ(r[1].count, 4);
+    EXPECT_EQ(r[2].name, "");  // faces no object claims
+    EXPECT_EQ(r[2].count, 4);
+    EXPECT_EQ(FaceRanges(a.Objects(), 5).size(), 1u);  // clipped to the store
+}
+
+TEST(ExportFormat, ExtensionDecidesIgnoringCaseAndTexturesLieInMat) {
+    EXPECT_EQ(ExportFormatOf("a/B.GLB"), ExportFormat::Glb);
+    EXPECT_EQ(ExportFormatOf("x.Gltf"), ExportFormat::Gltf);
+    EXPECT_EQ(ExportFormatOf("x.obj"), ExportFormat::Obj);
+    for (const char* bad : {"x.fbx", "x", "glb", "x.glb.tmp"}) EXPECT_FALSE(ExportFormatOf(bad).has_value()) << bad;
+    EXPECT_EQ(MaterialDirFor("/g/ship.qmo", ""), "/g/mat/");
+    EXPECT_EQ(MaterialDirFor("ship.qmo", ""), "mat/");
+    EXPECT_EQ(MaterialDirFor("/g/ship.qmo", "/other/"), "/other/mat/");
+    EXPECT_EQ(MaterialDirFor("/g/ship.qmo", "/other"), "/other/mat/");
+}
