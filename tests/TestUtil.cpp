@@ -1,5 +1,8 @@
 #include "TestUtil.h"
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +36,19 @@ DriveC::~DriveC() {
         ::setenv("QMOVIEW_DRIVE_C", old_.c_str(), 1);
     else
         ::unsetenv("QMOVIEW_DRIVE_C");
+}
+
+FullDriveC::FullDriveC() {
+    if (::geteuid() == 0 && ::mount("tmpfs", drive_.Path().c_str(), "tmpfs", 0, "size=16k") == 0) {
+        mounted_ = true;
+        return;
+    }
+    if (::symlink("/dev/full", drive_.File("meshview.txt").c_str()) != 0)
+        throw std::runtime_error("cannot link meshview.txt to /dev/full");
+}
+
+FullDriveC::~FullDriveC() {
+    if (mounted_) ::umount2(drive_.Path().c_str(), MNT_DETACH);
 }
 
 std::string ReadText(const std::string& path) {

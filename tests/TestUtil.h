@@ -34,6 +34,21 @@ private:
     bool had_ = false;
 };
 
+// A drive C with no room for the log: a 16 KiB tmpfs when the test may mount one
+// (root), else "meshview.txt" is a link to /dev/full. Either way the log opens, and
+// its first write that reaches the file fails with ENOSPC.
+class FullDriveC {
+public:
+    FullDriveC();
+    ~FullDriveC();
+    std::string File(const std::string& name) const { return drive_.File(name); }
+    bool OnTmpfs() const { return mounted_; }
+
+private:
+    DriveC drive_;
+    bool mounted_ = false;
+};
+
 struct VectorSink : qmo::LineSink {
     std::vector<std::string> lines;
     void LogLine(const std::string& text) override { lines.push_back(text); }

@@ -3,25 +3,65 @@
 #include "platform/Format.h"
 
 namespace qmo {
+namespace {
+// Room kept below the cap for the cap line and the closing lines, so that a run's
+// block, closing lines included, never passes the cap.
+constexpr uint64_t kClosingRoom = 512;
+}  // namespace
+
+DiagLog::DiagLog() = default;
+DiagLog::~DiagLog() = default;
 
 void DiagLog::Open(const std::string& path, bool append) {
-    stream_.Open(path, append);
+    if (!stream_) stream_.emplace();
+    stream_->Open(path, append);
     open_ = true;
-    stream_.WriteLine("File opened: " + TimeToStr());
-    stream_.WriteLine("");
+    written_ = 0;
+    leftOut_ = 0;
+    capped_ = false;
+    room_ = cap_ > kClosingRoom ? cap_ - kClosingRoom : 0;
+    Write("File opened: " + TimeToStr());
+    Write("");
+}
+
+void DiagLog::Write(const std::string& text) {
+    try {
+        stream_->WriteLine(text);
+    } catch (...) {
+        Fail();
+        throw;
+    }
+    written_ += text.size() + 2;
+}
+
+void DiagLog::Fail() {
+    // Closed as failed: the file is let go without another write.
+    open_ = false;
+    stream_.reset();
 }
 
 void DiagLog::LogLine(const std::string& text) {
     if (!open_) return;
-    stream_.WriteLine(text);
+    if (written_ + text.size() + 2 <= room_) return Write(text);
+    ++leftOut_;
+    if (capped_) return;
+    capped_ = true;
+    Write("The log has reached " + std::to_string(cap_) + " bytes for this run: further lines are left out.");
 }
 
 void DiagLog::Close() {
     if (!open_) return;
-    stream_.WriteLine("");
-    stream_.WriteLine("File closed: " + TimeToStr());
-    stream_.WriteLine(std::string(56, '*'));
-    stream_.Close();
+    if (capped_) Write("Lines left out: " + std::to_string(leftOut_));
+    Write("");
+    Write("File closed: " + TimeToStr());
+    Write(std::string(56, '*'));
+    try {
+        stream_->Close();
+    } catch (...) {
+        Fail();
+        throw;
+    }
+    stream_.reset();
     open_ = false;
 }
 

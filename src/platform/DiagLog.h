@@ -3,21 +3,45 @@
 #include "platform/Files.h"
 #include "platform/LineSink.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qmo {
 
 class DiagLog : public LineSink {
 public:
+    // What one run appends at most: a textured model logs a bind line per material
+    // change on every frame, which would otherwise fill the disk over hours.
+    static constexpr uint64_t kRunCap = 16u << 20;
+
+    DiagLog();
+    ~DiagLog() override;
+
     // Opens the log (appending to an existing file when asked) and writes the opening lines.
     void Open(const std::string& path, bool append);
-    void LogLine(const std::string& text) override;  // nothing while closed
-    void Close();                                     // nothing while closed
+    // Nothing while closed. Past the cap a line is counted instead of written.
+    // The first failing write raises its error and leaves the log closed: later lines
+    // are dropped and Close has nothing to do, so one full disk gives one error box.
+    void LogLine(const std::string& text) override;
+    void Close() override;  // nothing while closed
     bool IsOpen() const { return open_; }
 
+    // Tests run into the cap with a few lines.
+    void SetRunCapForTesting(uint64_t bytes) { cap_ = bytes; }
+    uint64_t LinesLeftOut() const { return leftOut_; }
+
 private:
-    TextFile stream_;
+    void Write(const std::string& text);
+    void Fail();
+
+    std::optional<TextFile> stream_;  // emptied when a write fails, dropping its buffer
     bool open_ = false;
+    uint64_t cap_ = kRunCap;
+    uint64_t room_ = 0;     // what content lines may fill: the cap less the closing room
+    uint64_t written_ = 0;  // bytes of this run's block so far
+    uint64_t leftOut_ = 0;  // lines not written because of the cap
+    bool capped_ = false;
 };
 
 // The module-wide log and its three operations.

@@ -35,16 +35,27 @@ void ShowMessage(const std::string& text) {
     ShowBox(QMessageBox::NoIcon, text);
 }
 
-bool Guarded(const std::function<void()>& f) {
+namespace {
+// Runs f; the message of what it raises goes to show.
+bool RunShowing(const std::function<void()>& f, const std::function<void(const std::string&)>& show) {
     try {
         f();
         return true;
     } catch (const std::exception& e) {
-        ShowErrorBox(MessageOf(e));
+        show(MessageOf(e));
     } catch (...) {
-        ShowErrorBox("Unknown error");
+        show("Unknown error");
     }
     return false;
+}
+}  // namespace
+
+bool Guarded(const std::function<void()>& f) { return RunShowing(f, ShowErrorBox); }
+
+bool OncePerCause::Guarded(const std::function<void()>& f) {
+    return RunShowing(f, [this](const std::string& message) {
+        if (shown_.insert(message).second) ShowErrorBox(message);
+    });
 }
 
 }  // namespace qmo

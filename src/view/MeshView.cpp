@@ -34,7 +34,7 @@ TfrmMeshView::TfrmMeshView(LineSink& log, QWindow* owner) : log_(log), store_(st
     BuildMenu();
     timer_.SetInterval(25);
     timer_.SetThreadPriority(tpHigher);
-    timer_.SetOnTimer([this] { Guarded([this] { Timer1Timer(); }); });
+    timer_.SetOnTimer([this] { frameErrors_.Guarded([this] { Timer1Timer(); }); });
     timer_.SetEnabled(true);
     try {
         FormCreate();
@@ -77,18 +77,18 @@ void TfrmMeshView::BuildMenu() {
     auto flipBack = [](QAction* a) { a->setChecked(!a->isChecked()); };
     connect(coordinatesystemorigin1, &QAction::triggered, this, [=, this] {
         flipBack(coordinatesystemorigin1);
-        Guarded([this] { coordinatesystemorigin1Click(); });
+        frameErrors_.Guarded([this] { coordinatesystemorigin1Click(); });
     });
     connect(Wireframe1, &QAction::triggered, this, [=, this] {
         flipBack(Wireframe1);
-        Guarded([this] { Wireframe1Click(); });
+        frameErrors_.Guarded([this] { Wireframe1Click(); });
     });
     for (QAction* a : {RotateX1, RotateY1, RotateZ1})  // one handler for the three, told which by the sender
         connect(a, &QAction::triggered, this, [=, this] {
             flipBack(a);
-            Guarded([=, this] { RotateY1Click(a); });
+            frameErrors_.Guarded([=, this] { RotateY1Click(a); });
         });
-    connect(Reset1, &QAction::triggered, this, [this] { Guarded([this] { Reset1Click(); }); });
+    connect(Reset1, &QAction::triggered, this, [this] { frameErrors_.Guarded([this] { Reset1Click(); }); });
 }
 
 void TfrmMeshView::FormCreate() {
@@ -118,6 +118,7 @@ void TfrmMeshView::LoadMesh(const std::string& path, MaterialNumber startingMat)
 }
 
 void TfrmMeshView::ClearMesh() {
+    frameErrors_.Forget();  // a new model may fail in new ways, or mend the old one
     modelReady_ = false;
     GlMakeCurrent();
     glMatrixMode(GL_MODELVIEW);
@@ -218,6 +219,7 @@ void TfrmMeshView::coordinatesystemorigin1Click() {
 }
 
 void TfrmMeshView::Wireframe1Click() {
+    frameErrors_.Forget();  // the other drawing mode may not fail
     Wireframe1->setChecked(!Wireframe1->isChecked());
     ResetFpsCounter();
     Paint();
@@ -289,17 +291,17 @@ void TfrmMeshView::ShowMessageBox(const std::string& text) {
 }
 
 void TfrmMeshView::exposeEvent(QExposeEvent*) {
-    if (isExposed()) Guarded([this] { Paint(); });
+    if (isExposed()) frameErrors_.Guarded([this] { Paint(); });
 }
 
-void TfrmMeshView::resizeEvent(QResizeEvent*) { Guarded([this] { FormResize(); }); }
+void TfrmMeshView::resizeEvent(QResizeEvent*) { frameErrors_.Guarded([this] { FormResize(); }); }
 
-void TfrmMeshView::showEvent(QShowEvent*) { Guarded([this] { FormShow(); }); }
+void TfrmMeshView::showEvent(QShowEvent*) { frameErrors_.Guarded([this] { FormShow(); }); }
 
 void TfrmMeshView::keyPressEvent(QKeyEvent* e) {
     const int key = VirtualKeyOf(*e);
     const bool ctrl = CtrlHeld(*e);
-    Guarded([=, this] { FormKeyDown(key, ctrl); });
+    frameErrors_.Guarded([=, this] { FormKeyDown(key, ctrl); });
     // The keyboard's menu key opens the popup menu as the right button does: at the
     // mouse when it is over the window, else at the window's corner.
     if (key == VK_APPS) {

@@ -3,6 +3,7 @@
 // the mesh store and the texture set, draws frames on demand and is steered by its
 // popup menu, the keyboard and the animation timer.
 #include "mesh/MeshStore.h"
+#include "platform/ErrorBox.h"
 #include "platform/LineSink.h"
 #include "platform/ThreadedTimer.h"
 #include "texture/TextureSet.h"
@@ -115,6 +116,8 @@ private:
     uint32_t lastPaintTime_ = 0;
     float stepAngle_ = 1.0f;
     std::unique_ptr<QMenu> menu_;
+    // The view's handlers draw frames, many a second: an error shows once per cause.
+    OncePerCause frameErrors_;
     TThreadedTimer timer_;
     MouseGestures mouse_;
 };

@@ -1,15 +1,29 @@
 #include "GuiUtil.h"
+#include "mesh/MaterialName.h"
 
+#include <QAction>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace qmo;
+using namespace fixtures;
 
 namespace {
-// Records the lines and whether the account was closed.
+// Records the lines and whether the account was closed; once armed, every line
+// fails as on a full disk.
 struct RecordingSink : LineSink {
     std::vector<std::string> lines;
     int closes = 0;
-    void LogLine(const std::string& text) override { lines.push_back(text); }
+    bool failing = false;
+    int failures = 0;
+    void LogLine(const std::string& text) override {
+        if (failing) {
+            ++failures;
+            throw EInOutError(kIoDiskFull);
+        }
+        lines.push_back(text);
+    }
     void Close() override { ++closes; }
 };
 }  // namespace
@@ -37,4 +51,67 @@ TEST(ViewLog, TheViewAndItsTexturesWriteToTheLogItWasGivenAndItsDestructionClose
     LogClose();
     const auto lines = testutil::SplitCrLf(testutil::ReadText(c.File("meshview.txt")));
     EXPECT_EQ(lines.size(), 5u);  // the bare frame of a run without lines
+}
+
+TEST(ViewLog, AnErrorRaisedOnEveryFrameShowsOneBoxPerCauseUntilTheDrawingModeOrModelChanges) {
+    testutil::TempDir game;
+    std::filesystem::create_directories(game.File("mat"));
+    for (MaterialNumber m : {22000, 22001})
+        WriteFile(game.File("mat/" + MaterialFileStem(m) + ".gct"), GctFile(8, 8, StoredWholeBlock(SolidImage(8, 8, 9, 9, 9))));
+    RecordingSink sink;
+    auto v = guiutil::ShownView(sink);
+    v->MaterialDir = game.Path() + "/mat/";
+    auto load = [&] {
+        v->ClearMesh();
+        MeshStore& s = v->Store();
+        s.ResetAll();
+        s.AddVtnm({0, 0, 1});
+        for (int i = 0; i < 4; ++i) {  // materials alternate, so every frame binds and logs
+            const int32_t vert = s.vert.Count(), fvrt = s.fvrt.Count();
+            s.AddVert({-1, -1, 0});
+            s.AddVert({0, 1, 0});
+            s.AddVert({1, -1, 0});
+            for (int k = 0; k < 3; ++k) s.AddFvrt({vert + k, 0, 0.5f, 0.5f});
+            s.AddFace({0, 0, MaterialNumber(22000 + i % 2), fvrt, 3, 0, kFaceStamp});
+        }
+        v->FitAndOrient(true, false);  // the first frame loads the textures
+    };
+    load();
+    ASSERT_TRUE(v->Textures().MultiTexture());
+
+    std::vector<std::string> errors;
+    int failuresWhileOpen = 0;
+    SetMessageBoxHookForTesting([&](BoxKind k, const std::string& text) {
+        if (k != BoxKind::Error) return;
+        errors.push_back(text);
+        // A real box runs a modal loop: frames go on while it is open.
+        const int before = sink.failures;
+        QTest::qWait(150);
+        failuresWhileOpen += sink.failures - before;
+    });
+    sink.failing = true;
+    v->SetFrameRate(100);
+    v->RotateX1->trigger();  // auto-rotation: a frame every 10 ms
+    QTest::qWait(300);
+    EXPECT_EQ(errors, std::vector<std::string> {"Disk full."});
+    EXPECT_GT(failuresWhileOpen, 3);
+    EXPECT_GT(sink.failures, failuresWhileOpen + 3);  // and after it was closed
+
+    // Each change of the drawing mode lets the cause show once again (bind lines are
+    // written in wireframe frames too).
+    v->Wireframe1->trigger();
+    QTest::qWait(200);
+    EXPECT_EQ(errors.size(), 2u);
+    v->Wireframe1->trigger();
+    QTest::qWait(200);
+    EXPECT_EQ(errors.size(), 3u);
+    // So does a new model.
+    sink.failing = false;
+    load();
+    sink.failing = true;
+    QTest::qWait(200);
+    EXPECT_EQ(errors.size(), 4u);
+    SetMessageBoxHookForTesting(nullptr);
+    sink.failing = false;
+    v->SetAutoRotation(false, false, false);
 }

@@ -68,3 +68,67 @@ TEST(DiagLog, LinesBeforeOpenAreDroppedAndAFailedOpenStaysClosed) {
     EXPECT_FALSE(log.IsOpen());
     log.LogLine("still dropped");
 }
+
+TEST(DiagLog, TheFirstFailedWriteRaisesOnceAndClosesTheLogAsFailed) {
+    // Where the failure shows first: in a line that fills the buffer, or at closing.
+    for (const int lines : {100, 20}) {  // 20 KB: past the room, within the buffer
+        SCOPED_TRACE(lines);
+        testutil::FullDriveC c;
+        DiagLog log;
+        log.Open("C:\\meshview.txt", true);
+        std::vector<std::string> errors;
+        const std::string line(1000, 'x');
+        for (int i = 0; i < lines; ++i) {
+            const std::string e = testutil::ErrorOf([&] { log.LogLine(line); });
+            if (e != "no error") errors.push_back(e);
+        }
+        const std::string atClose = testutil::ErrorOf([&] { log.Close(); });
+        if (atClose != "no error") errors.push_back(atClose);
+        EXPECT_EQ(errors, std::vector<std::string> {"Disk full"});
+        EXPECT_FALSE(log.IsOpen());
+        // Closed as failed: nothing tries the file again.
+        EXPECT_EQ(testutil::ErrorOf([&] { log.LogLine(line); }), "no error");
+        EXPECT_EQ(testutil::ErrorOf([&] { log.Close(); }), "no error");
+    }
+}
+
+TEST(DiagLog, ARunStopsAtItsCapSaysSoAndStillCloses) {
+    DriveC c;
+    DiagLog log;
+    log.SetRunCapForTesting(2000);
+    const std::string line(98, 'a');  // 100 bytes with CR LF
+    for (int run = 0; run < 2; ++run) {  // the cap is per run: the second block is capped the same way
+        log.Open("C:\\meshview.txt", true);
+        for (int i = 0; i < 40; ++i) log.LogLine(line);
+        log.Close();
+    }
+    const std::string text = testutil::ReadText(c.File("meshview.txt"));
+    const auto lines = Blank(SplitCrLf(text));
+    ASSERT_EQ(lines.size() % 2, 0u);
+    const std::vector<std::string> first(lines.begin(), lines.begin() + lines.size() / 2);
+    EXPECT_EQ(first, std::vector<std::string>(lines.begin() + lines.size() / 2, lines.end()));
+    // The opening lines, then whole lines up to the room below the cap kept for the end.
+    const size_t kept = std::count(first.begin(), first.end(), line);
+    EXPECT_GT(kept, 10u);
+    std::vector<std::string> expected {"File opened: T", ""};
+    expected.insert(expected.end(), kept, line);
+    const std::vector<std::string> tail {
+        "The log has reached 2000 bytes for this run: further lines are left out.",
+        "Lines left out: " + std::to_string(40 - kept), "", "File closed: T", kStars};
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(first, expected);
+    EXPECT_LE(text.size(), 2u * 2000u);
+    EXPECT_EQ(log.LinesLeftOut(), 40 - kept);
+}
+
+TEST(DiagLog, BelowTheCapNothingIsLeftOut) {
+    DriveC c;
+    DiagLog log;
+    log.Open("C:\\meshview.txt", false);
+    for (int i = 0; i < 1000; ++i) log.LogLine("22001, 22000");
+    log.Close();
+    EXPECT_EQ(log.LinesLeftOut(), 0u);
+    const auto lines = SplitCrLf(testutil::ReadText(c.File("meshview.txt")));
+    EXPECT_EQ(lines.size(), 1005u);
+    EXPECT_EQ(DiagLog::kRunCap, 16u * 1024 * 1024);
+}
