@@ -1,6 +1,7 @@
 #include "TestUtil.h"
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -49,6 +50,19 @@ FullDriveC::FullDriveC() {
 
 FullDriveC::~FullDriveC() {
     if (mounted_) ::umount2(drive_.Path().c_str(), MNT_DETACH);
+}
+
+ReadOnlyDir::ReadOnlyDir() {
+    if (::geteuid() != 0) {
+        works_ = ::chmod(dir_.Path().c_str(), 0555) == 0;
+        return;
+    }
+    mounted_ = ::mount("tmpfs", dir_.Path().c_str(), "tmpfs", MS_RDONLY, "size=16k") == 0;
+    works_ = mounted_;
+}
+
+ReadOnlyDir::~ReadOnlyDir() {
+    if (mounted_) ::umount2(dir_.Path().c_str(), MNT_DETACH);
 }
 
 std::string ReadText(const std::string& path) {

@@ -49,6 +49,21 @@ private:
     bool mounted_ = false;
 };
 
+// A directory nobody may create entries in: a read-only tmpfs for root (whom file
+// modes do not stop), else mode 0555. Works() is false when root cannot mount.
+class ReadOnlyDir {
+public:
+    ReadOnlyDir();
+    ~ReadOnlyDir();
+    bool Works() const { return works_; }
+    std::string File(const std::string& name) const { return dir_.File(name); }
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+    bool works_ = false;
+};
+
 struct VectorSink : qmo::LineSink {
     std::vector<std::string> lines;
     void LogLine(const std::string& text) override { lines.push_back(text); }

@@ -193,6 +193,15 @@ uint64_t MemoryFile::Size() const {
     return size_;
 }
 
+namespace {
+int (*&LockFunction())(int, int) {
+    static int (*lock)(int, int) = ::flock;
+    return lock;
+}
+}  // namespace
+
+void SetLockFunctionForTesting(int (*lock)(int fd, int operation)) { LockFunction() = lock ? lock : ::flock; }
+
 TextFile::~TextFile() {
     if (fd_ >= 0) ::close(fd_);  // unflushed lines are lost, as with any unclosed stream
 }
@@ -203,8 +212,9 @@ void TextFile::Open(const std::string& systemPath, bool append) {
     struct stat st {};
     const bool exists = ::stat(native.c_str(), &st) == 0;
     const int fd = OpenChecked(native, O_WRONLY | O_CREAT | (append && exists ? O_APPEND : 0));
-    // Lock before truncating so a second instance cannot empty a log in use.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Lock before truncating so a second instance cannot empty a log in use. A file
+    // system without locks (some network mounts) is written unlocked.
+    if (LockFunction()(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK) {
         const int err = errno;
         ::close(fd);
         EInOutError::RaiseErrno(err);

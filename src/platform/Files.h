@@ -74,6 +74,9 @@ private:
     bool open_ = true;
 };
 
+// Tests stand in for flock(2), to see a file system without locks; null restores it.
+void SetLockFunctionForTesting(int (*lock)(int fd, int operation));
+
 // A text file written line by line with CR LF ends, held with an exclusive lock
 // while open so that a second process cannot write to it.
 class TextFile {

@@ -27,13 +27,17 @@ bool PathExists(const std::string& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
+// Creates the missing directories of dir. A refused mkdir raises its error (a
+// read-only parent is "File access denied"); ignored, it would resurface as the
+// file's own open failing with "File not found".
 void MakeDirs(const std::string& dir) {
-    std::string partial;
     size_t pos = 0;
     while (pos != std::string::npos) {
         pos = dir.find('/', pos + 1);
-        partial = dir.substr(0, pos);
-        if (!partial.empty()) ::mkdir(partial.c_str(), 0777);
+        const std::string partial = dir.substr(0, pos);
+        struct stat st {};
+        if (partial.empty() || ::stat(partial.c_str(), &st) == 0) continue;
+        if (::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) EInOutError::RaiseErrno(errno);
     }
 }
 
