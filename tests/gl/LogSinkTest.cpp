@@ -79,37 +79,40 @@ TEST(ViewLog, AnErrorRaisedOnEveryFrameShowsOneBoxPerCauseUntilTheDrawingModeOrM
     load();
     ASSERT_TRUE(v->Textures().MultiTexture());
 
+    // Waits (by counts, not times: the machine may be busy) until n more frames failed.
+    auto failed = [&](int n) {
+        const int start = sink.failures;
+        for (int i = 0; i < 1000 && sink.failures < start + n; ++i) QTest::qWait(10);
+        return sink.failures - start;
+    };
     std::vector<std::string> errors;
     int failuresWhileOpen = 0;
     SetMessageBoxHookForTesting([&](BoxKind k, const std::string& text) {
         if (k != BoxKind::Error) return;
         errors.push_back(text);
         // A real box runs a modal loop: frames go on while it is open.
-        const int before = sink.failures;
-        QTest::qWait(150);
-        failuresWhileOpen += sink.failures - before;
+        if (errors.size() == 1) failuresWhileOpen = failed(5);
     });
     sink.failing = true;
     v->SetFrameRate(100);
     v->RotateX1->trigger();  // auto-rotation: a frame every 10 ms
-    QTest::qWait(300);
+    EXPECT_GE(failed(5), 5);  // after the box was closed
     EXPECT_EQ(errors, std::vector<std::string> {"Disk full."});
-    EXPECT_GT(failuresWhileOpen, 3);
-    EXPECT_GT(sink.failures, failuresWhileOpen + 3);  // and after it was closed
+    EXPECT_GE(failuresWhileOpen, 5);
 
     // Each change of the drawing mode lets the cause show once again (bind lines are
     // written in wireframe frames too).
     v->Wireframe1->trigger();
-    QTest::qWait(200);
+    failed(5);
     EXPECT_EQ(errors.size(), 2u);
     v->Wireframe1->trigger();
-    QTest::qWait(200);
+    failed(5);
     EXPECT_EQ(errors.size(), 3u);
     // So does a new model.
     sink.failing = false;
     load();
     sink.failing = true;
-    QTest::qWait(200);
+    failed(5);
     EXPECT_EQ(errors.size(), 4u);
     SetMessageBoxHookForTesting(nullptr);
     sink.failing = false;

@@ -54,12 +54,16 @@ TEST(LogOnAFullDisk, OneBoxThenTheProgramDrawsOnAndClosesWithItsSettings) {
         errors.push_back(text);
         QTest::qWait(200);
     });
+    // Frames of 2000 faces are slow on a busy machine: wait for counts, not for times.
+    auto drawn = [&](int32_t n) {
+        const int32_t start = v.FrameCount();  // never reset while the test waits
+        for (int i = 0; i < 1000 && v.FrameCount() < start + n; ++i) QTest::qWait(10);
+        return v.FrameCount() - start;
+    };
     v.Wireframe1->trigger();  // textured from now on
-    QTest::qWait(800);
+    for (int i = 0; i < 1000 && errors.empty(); ++i) QTest::qWait(10);
     EXPECT_EQ(errors, std::vector<std::string> {"Disk full."});
-    const int32_t frames = v.FrameCount();
-    QTest::qWait(300);
-    EXPECT_GT(v.FrameCount(), frames + 2);  // it goes on drawing, with no further box
+    EXPECT_GE(drawn(10), 10);  // it goes on drawing, with no further box
     EXPECT_EQ(errors.size(), 1u);
 
     f->move(123, 234);
