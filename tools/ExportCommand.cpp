@@ -83,6 +83,7 @@ int All(const Args& a) {
     std::filesystem::create_directories(outDir);
     ExportOptions options = a.options;
     options.gameDir = gameDir;
+    options.pngThreads = 1;  // the models run in parallel already
     const int jobs = a.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     auto report = ReportFor(stderr);
     const BatchSummary sum = RunBatch(models, jobs, [&](size_t i) {

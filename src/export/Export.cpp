@@ -75,10 +75,11 @@ void ExportModel(const std::string& modelPath, const std::string& outPath, Expor
     if (scene.skippedFaces > 0)
         warn(std::to_string(scene.skippedFaces) +
              " faces skipped: their indices fall outside the tables or their coordinates are not finite");
+    const EncodedImages pngs = EncodeShownImages(scene, options.pngThreads);
     switch (format) {
-    case ExportFormat::Glb: SaveBytes(outPath, GlbBytes(scene, options.generator)); break;
-    case ExportFormat::Gltf: WriteGltfFiles(scene, outPath, options.generator); break;
-    case ExportFormat::Obj: WriteObjFiles(scene, outPath, options.generator); break;
+    case ExportFormat::Glb: SaveBytes(outPath, GlbBytes(scene, pngs, options.generator)); break;
+    case ExportFormat::Gltf: WriteGltfFiles(scene, pngs, outPath, options.generator); break;
+    case ExportFormat::Obj: WriteObjFiles(scene, pngs, outPath, options.generator); break;
     }
 }
 

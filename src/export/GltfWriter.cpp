@@ -63,7 +63,7 @@ int AddAccessor(tinygltf::Model& m, const std::vector<float>& values, int compon
     return static_cast<int>(m.accessors.size() - 1);
 }
 
-// The model without its images' data; `imageSource(i, image)` fills image i's source.
+// The model; `imageSource(model, i, image)` gives the glTF image of scene image i its source.
 template <typename ImageSource>
 tinygltf::Model BuildModel(const ExportScene& scene, const std::string& generator, ImageSource imageSource) {
     tinygltf::Model m;
@@ -89,7 +89,7 @@ tinygltf::Model BuildModel(const ExportScene& scene, const std::string& generato
         }
         tinygltf::Image image;
         image.name = img.stem;
-        imageSource(m, img, image);
+        imageSource(m, size_t(mat.image), image);
         m.images.push_back(image);
         tinygltf::Texture t;
         t.source = static_cast<int>(m.images.size() - 1);
@@ -158,11 +158,9 @@ std::vector<uint8_t> ReadWhole(const QString& path) {
 
 }  // namespace
 
-std::vector<uint8_t> GlbBytes(const ExportScene& scene, const std::string& generator) {
-    tinygltf::Model m = BuildModel(scene, generator, [](tinygltf::Model& model, const TextureImage& img,
-                                                         tinygltf::Image& out) {
-        const std::vector<uint8_t> png = EncodePng(img);
-        out.bufferView = AddView(model, png.data(), png.size(), 0);
+std::vector<uint8_t> GlbBytes(const ExportScene& scene, const EncodedImages& pngs, const std::string& generator) {
+    tinygltf::Model m = BuildModel(scene, generator, [&](tinygltf::Model& model, size_t i, tinygltf::Image& out) {
+        out.bufferView = AddView(model, pngs[i].data(), pngs[i].size(), 0);
         out.mimeType = "image/png";
     });
     std::ostringstream os;
@@ -171,24 +169,24 @@ std::vector<uint8_t> GlbBytes(const ExportScene& scene, const std::string& gener
     return {s.begin(), s.end()};
 }
 
-void WriteGltfFiles(const ExportScene& scene, const std::string& outPath, const std::string& generator) {
+void WriteGltfFiles(const ExportScene& scene, const EncodedImages& pngs, const std::string& outPath,
+                    const std::string& generator) {
     const QFileInfo out(QString::fromStdString(outPath));
-    const QString dir = out.absolutePath();
+    const std::string dir = out.absolutePath().toStdString() + "/";
     const std::string stem = out.completeBaseName().toStdString();
-    tinygltf::Model m = BuildModel(scene, generator, [&](tinygltf::Model&, const TextureImage& img,
-                                                         tinygltf::Image& image) {
-        image.uri = img.stem + ".png";
-        SaveBytes((dir + "/").toStdString() + image.uri, EncodePng(img));
+    tinygltf::Model m = BuildModel(scene, generator, [&](tinygltf::Model&, size_t i, tinygltf::Image& image) {
+        image.uri = scene.images[i].stem + ".png";
+        SaveBytes(dir + image.uri, pngs[i]);
     });
     m.buffers[0].uri = stem + ".bin";
     // tinygltf writes the JSON and the buffer under their own names: let it write into
-    // a private directory beside the output, then move both into place.
-    QTemporaryDir tmp(dir + "/.qmotool-XXXXXX");
+    // a private directory beside the output, then save both into place.
+    QTemporaryDir tmp(QString::fromStdString(dir) + ".qmotool-XXXXXX");
     if (!tmp.isValid()) throw Exception("Cannot write " + outPath + ": " + tmp.errorString().toStdString());
     const QString tmpJson = tmp.filePath(out.fileName());
     if (!Writer().WriteGltfSceneToFile(&m, tmpJson.toStdString(), false, false, true, false))
         throw Exception("Cannot write " + outPath);
-    SaveBytes((dir + "/").toStdString() + m.buffers[0].uri, ReadWhole(tmp.filePath(QString::fromStdString(m.buffers[0].uri))));
+    SaveBytes(dir + m.buffers[0].uri, ReadWhole(tmp.filePath(QString::fromStdString(m.buffers[0].uri))));
     SaveBytes(outPath, ReadWhole(tmpJson));  // last: a .gltf is never there without its files
 }
 

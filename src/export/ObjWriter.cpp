@@ -28,7 +28,8 @@ std::string ObjName(const std::string& name) {
 
 }  // namespace
 
-void WriteObjFiles(const ExportScene& scene, const std::string& outPath, const std::string& generator) {
+void WriteObjFiles(const ExportScene& scene, const EncodedImages& pngs, const std::string& outPath,
+                   const std::string& generator) {
     const QFileInfo out(QString::fromStdString(outPath));
     const std::string dir = out.absolutePath().toStdString() + "/";
     const std::string mtlName = out.completeBaseName().toStdString() + ".mtl";
@@ -42,7 +43,7 @@ void WriteObjFiles(const ExportScene& scene, const std::string& outPath, const s
         if (m.image < 0) continue;
         const TextureImage& img = scene.images[size_t(m.image)];
         mtl += "map_Kd " + img.stem + ".png\n";
-        if (!written[size_t(m.image)]) SaveBytes(dir + img.stem + ".png", EncodePng(img));
+        if (!written[size_t(m.image)]) SaveBytes(dir + img.stem + ".png", pngs[size_t(m.image)]);
         written[size_t(m.image)] = true;
     }
     SaveText(dir + mtlName, mtl);

@@ -2,7 +2,7 @@
 // Writing an export's files: PNG through QImage, every file through QSaveFile (a
 // temporary name beside it, renamed into place on success), so a failed or interrupted
 // export never leaves a half-written file under a final name.
-#include "export/ModelTextures.h"
+#include "export/ExportScene.h"
 
 #include <cstdint>
 #include <string>
@@ -10,10 +10,17 @@
 
 namespace qmo {
 
-// zlib level of the PNG images: fast, and still a valid, well-compressed PNG.
-constexpr int kPngCompressionLevel = 1;
+// QImageWriter's PNG compression, 0..100 mapped onto zlib's levels 0..9: 11 is level
+// 1, fast and still well compressed (below 11 it is level 0, stored).
+constexpr int kPngCompression = 11;
 
 std::vector<uint8_t> EncodePng(const TextureImage& image);
+
+using EncodedImages = std::vector<std::vector<uint8_t>>;
+
+// The PNG files of the scene's images that some material shows, on up to `threads`
+// threads (0: one per core); empty for the images no material shows.
+EncodedImages EncodeShownImages(const ExportScene& scene, int threads);
 
 // Raises an Exception "Cannot write PATH: reason" when the file cannot be written.
 void SaveBytes(const std::string& path, const std::vector<uint8_t>& bytes);
