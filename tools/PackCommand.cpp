@@ -1,12 +1,19 @@
 #include "PackCommand.h"
 
+#include "BatchRunner.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
 #include "texture/GctWriter.h"
 
 #include <QImage>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -19,8 +26,10 @@ struct PackSettings {
     bool best = false;
 };
 
+using Warn = std::function<void(const std::string&)>;
+
 // Reads a PNG (or any image Qt reads) as RGB rows; warns when alpha is dropped.
-QImage ReadRgb(const std::string& in) {
+QImage ReadRgb(const std::string& in, const Warn& warn) {
     QImage img;
     if (!img.load(QString::fromStdString(in))) throw PackError(in + ": not a readable image");
     if (img.hasAlphaChannel()) {
@@ -34,13 +43,13 @@ QImage ReadRgb(const std::string& in) {
                     break;
                 }
         }
-        if (!opaque) std::cerr << "warning: " << in << ": transparency dropped (the texture has no alpha)\n";
+        if (!opaque) warn(in + ": transparency dropped (the texture has no alpha)");
     }
     return img.convertToFormat(QImage::Format_RGB888);
 }
 
-void PackOne(const std::string& in, const std::string& out, const PackSettings& how) {
-    const QImage img = ReadRgb(in);
+void PackOne(const std::string& in, const std::string& out, const PackSettings& how, const Warn& warn) {
+    const QImage img = ReadRgb(in, warn);
     const std::string refusal = qmo::GctSizeRefusal(img.width(), img.height());
     if (!refusal.empty()) throw PackError(in + ": " + refusal);
     const size_t row = size_t(img.width()) * 3;
@@ -54,28 +63,65 @@ void PackOne(const std::string& in, const std::string& out, const PackSettings& 
         throw PackError(out + ": cannot write: " + f.errorString().toStdString());
 }
 
+// Every *.png of inDir (any case) into outDir, keeping the stem.
+int PackAll(const std::string& inDir, const std::string& outDir, const PackSettings& how, int jobs) {
+    std::vector<std::string> images = qmo::FindFiles(inDir + "/*.png");
+    std::sort(images.begin(), images.end());
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (ec) {
+        std::cerr << outDir << ": " << ec.message() << '\n';
+        return 1;
+    }
+    auto report = qmo::ReportFor(stderr);
+    const qmo::BatchSummary sum = qmo::RunBatch(
+        images, jobs,
+        [&](size_t i) {
+            qmo::BatchOutcome o;
+            const std::string out =
+                (std::filesystem::path(outDir) / std::filesystem::path(images[i]).stem()).string() + ".gct";
+            PackOne(inDir + "/" + images[i], out, how, [&](const std::string& w) { o.warnings.push_back(w); });
+            o.detail = "-> " + out;
+            return o;
+        },
+        *report);
+    std::cerr << sum.succeeded << " packed, " << sum.failed << " failed\n";
+    return sum.failed > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int PackCommand(const std::vector<std::string>& args) {
     PackSettings how;
+    bool all = false;
+    std::optional<int> jobs;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        std::string method;
+        std::string method, count;
         if (a == "--method" && i + 1 < args.size()) method = args[++i];
         else if (a.rfind("--method=", 0) == 0) method = a.substr(9);
         else if (a == "--best") how.best = true;
+        else if (a == "--all") all = true;
+        else if ((a == "-j" || a == "--jobs") && i + 1 < args.size()) count = args[++i];
+        else if (a.rfind("-j", 0) == 0 && a.size() > 2) count = a.substr(2);
+        else if (a.rfind("--jobs=", 0) == 0) count = a.substr(7);
         else if (!a.empty() && a[0] == '-') return -1;
         else files.push_back(a);
+        if (!count.empty()) {
+            jobs = qmo::StrToIntDef(count, 0);
+            if (*jobs < 1) return -1;
+        }
         if (method.empty()) continue;
         if (method == "lz") how.method = qmo::BlockMethod::Lz;
         else if (method == "zlib") how.method = qmo::BlockMethod::Zlib;
         else if (method == "stored") how.method = qmo::BlockMethod::Stored;
         else return -1;
     }
-    if (files.size() != 2) return -1;
+    if (files.size() != 2 || (jobs && !all)) return -1;
+    if (all) return PackAll(files[0], files[1], how, jobs.value_or(int(std::max(1u, std::thread::hardware_concurrency()))));
     try {
-        PackOne(files[0], files[1], how);
+        PackOne(files[0], files[1], how, [](const std::string& w) { std::cerr << "warning: " << w << '\n'; });
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         return 1;

@@ -26,6 +26,7 @@ const char kUsage[] =
     "Usage: qmotool info [--starting-mat N] FILE.qmo\n"
     "       qmotool texture IN.gct OUT.png\n"
     "       qmotool pack [--method lz|zlib|stored] [--best] IN.png OUT.gct\n"
+    "       qmotool pack --all [-j JOBS] [--method lz|zlib|stored] [--best] IN_DIR OUT_DIR\n"
     QMOTOOL_PICTURE_USAGE
     "       qmotool export [--starting-mat N] [--game-dir DIR] MODEL.qmo OUT.glb|OUT.gltf|OUT.obj\n"
     "       qmotool export --all [--starting-mat N] [-j JOBS] [--format glb|gltf|obj] GAME_DIR OUT_DIR\n"
@@ -43,6 +44,8 @@ const char kUsage[] =
     "         parse (slower). zlib writes one zlib stream, stored the plain pixels.\n"
     "         Refused: more pixels than a texture slot holds (202800 bytes, about\n"
     "         256 x 256), or a row (width x 3 bytes) that is not a multiple of 4.\n"
+    "         --all packs every *.png of IN_DIR into OUT_DIR, keeping the names,\n"
+    "         JOBS at once (default: one per core), and ends with \"N packed, M failed\".\n"
     QMOTOOL_PICTURE_HELP
     "export   writes a model with its textures as glTF 2.0 (.glb: one file; .gltf:\n"
     "         with a .bin and PNG images beside it) or OBJ (.obj, .mtl and PNG\n"

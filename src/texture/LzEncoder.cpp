@@ -173,7 +173,7 @@ Option BestAt(const uint8_t* data, size_t p, size_t end, const MatchFinder& find
 std::vector<uint8_t> LazyChunk(const uint8_t* data, size_t start, size_t end, MatchFinder& finder) {
     ChunkWriter w;
     size_t p = start;
-    size_t misses = 0;  // positions in a row without a token
+    size_t misses = 0;  // positions without a token lately (halved by each token)
     Option cur = BestAt(data, p, end, finder);
     while (p < end) {
         finder.Insert(p);
@@ -190,7 +190,7 @@ std::vector<uint8_t> LazyChunk(const uint8_t* data, size_t start, size_t end, Ma
             if (p < end) cur = BestAt(data, p, end, finder);
             continue;
         }
-        misses = 0;
+        misses /= 2;  // one short match in noise does not bring the full search back
         if (cur.kind != Option::None && cur.length < kMaxReference && p + 1 < end) {
             Option next = BestAt(data, p + 1, end, finder);
             if (next.Gain() > cur.Gain()) {

@@ -47,6 +47,7 @@ TEST(Qmotool, InfoReportsTheErrorAfterTheLinesWritten) {
     EXPECT_EQ(Qmotool("info", d).status, 2);
 }
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -151,4 +152,26 @@ TEST(Qmotool, PackDropsAlphaWithAWarning) {
     EXPECT_EQ(r.err, "warning: " + d.File("alpha.png") + ": transparency dropped (the texture has no alpha)\n");
     ASSERT_EQ(Qmotool("texture " + d.File("a.gct") + " " + d.File("a.png"), d).status, 0);
     EXPECT_EQ(Pixels(d.File("a.png")).pixel(2, 2), qRgb(10, 20, 30));
+}
+
+TEST(Qmotool, PackAllPacksEveryImageAndCountsTheFailures) {
+    TempDir d;
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(d.File("in"))));
+    QImage good(8, 8, QImage::Format_RGB888);
+    good.fill(qRgb(1, 2, 3));
+    ASSERT_TRUE(good.save(QString::fromStdString(d.File("in/00022000.png")), "PNG"));
+    ASSERT_TRUE(good.save(QString::fromStdString(d.File("in/WOOD.PNG")), "PNG"));
+    QImage(6, 2, QImage::Format_RGB888).save(QString::fromStdString(d.File("in/skewed.png")), "PNG");
+    WriteFile(d.File("in/broken.png"), Bytes {0x89, 'P', 'N', 'G', 1, 2, 3});
+    WriteFile(d.File("in/notes.txt"), Bytes {'x'});
+    const ToolRun r = Qmotool("pack --all -j 3 " + d.File("in") + " " + d.File("packed"), d);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("2 packed, 2 failed\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("broken.png: not a readable image"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("skewed.png: rows of 6 pixels"), std::string::npos) << r.err;
+    const QStringList written = QDir(QString::fromStdString(d.File("packed"))).entryList(QDir::Files);
+    EXPECT_EQ(written, (QStringList {"00022000.gct", "WOOD.gct"}));  // nothing half-written beside them
+    ASSERT_EQ(Qmotool("texture " + d.File("packed/WOOD.gct") + " " + d.File("w.png"), d).status, 0);
+    EXPECT_EQ(Pixels(d.File("w.png")), good);
+    EXPECT_EQ(Qmotool("pack -j 2 " + d.File("in/WOOD.PNG") + " " + d.File("x.gct"), d).status, 2);
 }
