@@ -33,6 +33,9 @@ ToolRun RunHeadless(const QString& program, const QStringList& args, const QStri
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     for (const QString& kv : extraEnv) env.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    // Mesa's driver is unloaded at exit, so LeakSanitizer cannot tell what it keeps
+    // from a leak of ours: the children that draw go unchecked, as the GL tests do.
+    if (env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
     p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForFinished(60000)) return {-1, "did not finish"};
@@ -91,7 +94,9 @@ TEST(PictureCommands, RenderDrawsTheAskedSizeOnTheAskedBackground) {
             EXPECT_EQ(corner, 0u);  // alpha 0 where no face is drawn
             EXPECT_GT(a.clear, 0);
             EXPECT_GT(a.opaque, 200);  // and 255 on the model
-            if (!c.options.contains("--samples")) EXPECT_EQ(a.other, 0);
+            if (!c.options.contains("--samples")) {
+                EXPECT_EQ(a.other, 0);
+            }
         } else {
             EXPECT_EQ(a.opaque, c.size.width() * c.size.height());
             EXPECT_EQ(corner, QColor(c.background).rgb());
