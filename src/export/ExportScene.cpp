@@ -43,6 +43,8 @@ ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& o
         }
         return it->second;
     };
+    std::vector<V> pos;  // one face's corners, reused from face to face
+    std::vector<std::array<float, 2>> uv;
     for (const FaceRange& range : objects) {
         ExportObject object {range.name, {}};
         std::map<int, size_t> primitiveOf;
@@ -54,8 +56,8 @@ ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& o
             const FaceRecord& face = s.face[f];
             if (face.fvrtCount < 3) continue;  // no area: GL fills nothing either
             // Corners in drawing order: the store's last first.
-            std::vector<V> pos;
-            std::vector<std::array<float, 2>> uv;
+            pos.clear();
+            uv.clear();
             bool finite = true;
             for (int32_t k = face.fvrtCount - 1; k >= 0; --k) {
                 const FvrtRecord& r = s.fvrt[face.firstFvrt + k];

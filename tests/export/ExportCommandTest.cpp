@@ -137,6 +137,11 @@ TEST(ExportOne, ErrorsWarningsAndUsageSayWhatHappened) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Refusing to overwrite the input " + d.File("m.obj") + " with " + d.File("m.obj") + "\n");
     EXPECT_EQ(ReadFile(d.File("m.obj")), before);
+
+    // An output that cannot be written.
+    r = Qmotool("export " + ship + " " + d.File("nodir/o.glb"), scratch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot write " + d.File("nodir/o.glb") + ": No such file or directory\n");
 }
 
 TEST(BatchRunner, RunsJobsAtOnceCountsFailuresAndReportsEachItem) {
