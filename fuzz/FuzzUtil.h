@@ -1,55 +1,81 @@
 #pragma once
-// Shared by the fuzz targets: inputs go through real files, as in the program.
+// What the fuzz harnesses share: a scratch directory for inputs that only exist as
+// files, drive C pointed at it for one call, and the checks that end a run.
 #include "mesh/MeshStore.h"
-#include "platform/Exceptions.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
-namespace fuzzutil {
+namespace fuzz {
 
-inline const std::string& Dir() {
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/qmofuzz.XXXXXX";
-        const char* d = ::mkdtemp(tmpl);
-        if (!d) std::abort();
-        return std::string(d);
-    }();
-    return dir;
+// Prints "fuzz check failed: <what>" and aborts: a finding for libFuzzer, a failing
+// test for the replay.
+[[noreturn]] void Fail(const std::string& what);
+inline void Check(bool ok, const char* what) {
+    if (!ok) Fail(what);
 }
 
-inline void WriteTo(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
+// Fails unless table slots past a count are poisoned (every fuzz build must poison).
+void RequirePoisoning();
 
-inline std::string WriteInput(const char* name, const uint8_t* data, size_t size) {
-    const std::string path = Dir() + "/" + name;
-    WriteTo(path, data, size);
-    return path;
-}
+// A directory of this process, removed at exit.
+const std::string& ScratchDir();
+void WriteFile(const std::string& nativePath, const uint8_t* data, size_t size);
+std::string WriteScratch(const char* name, const uint8_t* data, size_t size);
 
-inline void UseDriveC() { ::setenv("QMOVIEW_DRIVE_C", Dir().c_str(), 1); }
-inline void WriteDriveC(const char* name, const uint8_t* data, size_t size) { WriteTo(Dir() + "/" + name, data, size); }
+// Points drive C at `dir` until destruction, then restores what was set before.
+class DriveCAt {
+public:
+    explicit DriveCAt(const std::string& dir);
+    ~DriveCAt();
+    DriveCAt(const DriveCAt&) = delete;
+    DriveCAt& operator=(const DriveCAt&) = delete;
 
-// Counts within capacities, and every drawable face's indices inside the tables;
-// reading each index touches poisoned memory in sanitizer builds if it is past a count.
-inline void CheckStore(const qmo::MeshStore& s) {
-    if (s.vert.Count() < 0 || s.vert.Count() > 2049 || s.vtnm.Count() < 0 || s.vtnm.Count() > 2049 ||
-        s.fvrt.Count() < 0 || s.fvrt.Count() > 8193 || s.face.Count() < 0 || s.face.Count() > 2049)
-        __builtin_trap();
-    volatile float sink = 0;
-    for (int32_t i = 0; i < s.face.Count(); ++i) {
-        if (!s.FaceDrawable(i)) continue;
-        const qmo::FaceRecord& f = s.face[i];
-        sink = sink + s.vtnm[f.normalIndex].x;
-        for (int32_t k = 0; k < f.fvrtCount; ++k) sink = sink + s.vert[s.fvrt[f.firstFvrt + k].vertexIndex].x;
-    }
-}
+private:
+    std::string old_;
+    bool had_ = false;
+};
 
-}  // namespace fuzzutil
+// Counts within the tables' capacities, and every drawable face's indices inside the
+// tables: each index is read, which touches poisoned memory if it is past a count.
+void CheckStore(const qmo::MeshStore& s);
+
+}  // namespace fuzz
+
+namespace fuzz {
+
+// A destination decoded twice, once over 0x00 and once over 0xFF: a byte the decoder
+// wrote is equal in both, one it left alone still holds its canary.
+class CanaryPair {
+public:
+    explicit CanaryPair(size_t size);
+    ~CanaryPair();
+    CanaryPair(const CanaryPair&) = delete;
+    CanaryPair& operator=(const CanaryPair&) = delete;
+    void Refill();
+    uint8_t* First() { return a_; }
+    uint8_t* Second() { return b_; }
+    // The length of the written prefix. Fails when a byte past it was changed or a
+    // written byte depends on what the destination held before.
+    size_t WrittenPrefix() const;
+
+private:
+    size_t size_;
+    uint8_t* a_;  // own allocations, so a write past the end meets a redzone
+    uint8_t* b_;
+};
+
+// The fields of an 11-byte block header, read from the format's layout.
+struct BlockHeader {
+    bool present = false;
+    uint16_t kind = 0;
+    uint32_t unpackedSize = 0;
+    bool chunked = false;
+};
+BlockHeader ReadBlockHeader(const uint8_t* data, size_t size, size_t at);
+
+// What holds of a block's output in the destination (see the harnesses).
+void CheckBlockOutput(const BlockHeader& h, bool failed, size_t written, size_t capacity);
+
+}  // namespace fuzz

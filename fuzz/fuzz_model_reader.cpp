@@ -1,20 +1,32 @@
-// Model files: whatever the bytes, counts stay within capacities and every face the
-// store calls drawable has all its indices inside the filled tables.
+// Model files: whatever the bytes, counts stay within capacities, every face the
+// store calls drawable has all its indices inside the filled tables, and each
+// polygon made one face and three corners.
+#include "FuzzHarness.h"
 #include "FuzzUtil.h"
 #include "mesh/ModelReader.h"
+#include "platform/Exceptions.h"
 
-#include <cstdlib>
+namespace fuzz {
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+std::string Run_model_reader(const uint8_t* data, size_t size) {
     static qmo::MeshStore* store = new qmo::MeshStore;
     struct NullSink : qmo::LineSink {
         void LogLine(const std::string&) override {}
     } sink;
-    const std::string path = fuzzutil::WriteInput("model.qmo", data, size);
+    std::string error;
     try {
-        qmo::LoadMesh(path, 22000, *store, sink, [](const std::string&) {});
-    } catch (const qmo::Exception&) {
+        qmo::MemoryFile in(data, size);
+        qmo::LoadMesh(in, 22000, *store, sink, [](const std::string&) {});
+    } catch (const qmo::Exception& e) {
+        error = e.Message();
     }
-    fuzzutil::CheckStore(*store);
-    return 0;
+    CheckStore(*store);
+    Check(store->fvrt.Count() == 3 * store->face.Count(), "FVRT count is not three times the FACE count");
+    for (int32_t i = 0; i < store->face.Count(); ++i) {
+        const qmo::FaceRecord& f = (*store).face[i];
+        Check(f.firstFvrt == 3 * i && f.fvrtCount == 3 && f.stamp == qmo::kFaceStamp, "a face not as the reader makes it");
+    }
+    return error;
 }
+
+}  // namespace fuzz

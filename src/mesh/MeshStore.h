@@ -5,7 +5,17 @@
 #include <cstdint>
 #include <string>
 
+// g++ announces AddressSanitizer with __SANITIZE_ADDRESS__, clang only through
+// __has_feature; both must poison.
 #if defined(__SANITIZE_ADDRESS__)
+#define QMO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QMO_ASAN 1
+#endif
+#endif
+
+#if defined(QMO_ASAN)
 #include <sanitizer/asan_interface.h>
 #define QMO_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define QMO_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
@@ -45,6 +55,13 @@ static_assert(sizeof(FvrtRecord) == 16);
 static_assert(sizeof(FaceRecord) == 28);
 
 constexpr int32_t kFaceStamp = 0x7F0096FF;
+
+// True when the tables' unused slots are poisoned (AddressSanitizer builds).
+#if defined(QMO_ASAN)
+constexpr bool kTablesPoisoned = true;
+#else
+constexpr bool kTablesPoisoned = false;
+#endif
 
 // A fixed array of slots and the count in use. Slots at or past the count keep what
 // an earlier model left there; in AddressSanitizer builds they are poisoned so that

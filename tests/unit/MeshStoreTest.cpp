@@ -79,10 +79,14 @@ TEST(MeshStore, FaceDrawableChecksEveryIndexAgainstTheCounts) {
     EXPECT_FALSE(s->FaceDrawable(1));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
 // In sanitizer builds a slot past the count is poisoned although it lies inside the
-// array, so a reader that follows such an index is caught.
+// array, so a reader that follows such an index is caught. A sanitizer build without
+// poisoning fails here instead of skipping.
 TEST(MeshStoreDeathTest, ReadingPastACountIsCaughtBySanitizers) {
+#if !defined(QMO_SANITIZER_BUILD)
+    if (!kTablesPoisoned) GTEST_SKIP() << "not an AddressSanitizer build: table slots are not poisoned";
+#endif
+    ASSERT_TRUE(kTablesPoisoned) << "sanitizer build without table poisoning";
     auto s = std::make_unique<MeshStore>();
     s->AddVert({1, 2, 3});
     EXPECT_DEATH(
@@ -100,4 +104,3 @@ TEST(MeshStoreDeathTest, ReadingPastACountIsCaughtBySanitizers) {
         "use-after-poison");
     EXPECT_EQ(s->vert.PeekSlot(0).x, 1);  // the explicit look at an old slot still works
 }
-#endif
