@@ -28,7 +28,7 @@ std::string Run_gct_reader(const uint8_t* data, size_t size) {
         }
     }
     const size_t written = slot->WrittenPrefix();
-    CheckBlockOutput(ReadBlockHeader(data, size, 17), !error.empty(), written, qmo::kTexturePixelBytes);
+    CheckBlockOutput(ReadBlockHeader(data, size, 17), !error.empty() || !decoded, written, qmo::kTexturePixelBytes);
     // A size that does not fit the slot is refused before any pixel is written.
     const size_t bytes = qmo::GctImageBytes(w, h);
     Check(bytes <= qmo::kTexturePixelBytes, "an image size past the slot");
