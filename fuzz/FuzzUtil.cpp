@@ -93,6 +93,7 @@ void CheckStore(const qmo::MeshStore& s) {
 #include "texture/compr.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -109,13 +110,14 @@ void CanaryPair::Refill() {
     std::memset(b_, 0xFF, size_);
 }
 
-size_t CanaryPair::WrittenPrefix() const {
+size_t CanaryPair::WrittenPrefix(bool failed) const {
     // Block-wise compares: a byte loop over a whole slot costs more than the decode.
     constexpr size_t kStep = 4096;
     static const std::vector<uint8_t> zeros(kStep, 0x00), ones(kStep, 0xFF);
     size_t n = 0;
     while (n < size_ && std::memcmp(a_ + n, b_ + n, std::min(kStep, size_ - n)) == 0) n += std::min(kStep, size_ - n);
     while (n < size_ && a_[n] == b_[n]) ++n;
+    if (failed) return n;
     for (size_t i = n; i < size_;) {
         const size_t len = std::min(kStep, size_ - i);
         if (std::memcmp(a_ + i, zeros.data(), len) == 0 && std::memcmp(b_ + i, ones.data(), len) == 0) {
@@ -152,6 +154,9 @@ void CheckBlockOutput(const BlockHeader& h, bool failed, size_t written, size_t 
         Check(h.unpackedSize <= capacity, "a block larger than its destination was accepted");
         Check(written <= h.unpackedSize, "more output than the header's size");
     }
+    // Chunks are read while bytes are owed (a size past 2^31 - 1 owes none after one).
+    if (h.kind == qmo::kBlockKindLz && h.chunked && h.unpackedSize <= INT32_MAX)
+        Check(written >= h.unpackedSize, "a chunked block ended before its size without an error");
 }
 
 }  // namespace fuzz

@@ -56,9 +56,10 @@ public:
     void Refill();
     uint8_t* First() { return a_; }
     uint8_t* Second() { return b_; }
-    // The length of the written prefix. Fails when a byte past it was changed or a
-    // written byte depends on what the destination held before.
-    size_t WrittenPrefix() const;
+    // The length of the written prefix. Unless the decode failed (which may leave bytes
+    // past its output changed), fails when a byte past it was changed or a written byte
+    // depends on what the destination held before.
+    size_t WrittenPrefix(bool failed = false) const;
 
 private:
     size_t size_;
@@ -75,7 +76,9 @@ struct BlockHeader {
 };
 BlockHeader ReadBlockHeader(const uint8_t* data, size_t size, size_t at);
 
-// What holds of a block's output in the destination (see the harnesses).
+// What holds of a block's output in the destination: it fits; stored and zlib output
+// stay within the header's size, which must fit; a chunked block that succeeds decoded
+// at least its size.
 void CheckBlockOutput(const BlockHeader& h, bool failed, size_t written, size_t capacity);
 
 }  // namespace fuzz

@@ -28,7 +28,7 @@ std::string Run_block_reader(const uint8_t* data, size_t size) {
         }
     }
     Check(reported[0] == reported[1], "the reported size depends on the destination");
-    const size_t written = dest->WrittenPrefix();
+    const size_t written = dest->WrittenPrefix(!error.empty());
     const BlockHeader h = ReadBlockHeader(data, size, 0);
     CheckBlockOutput(h, !error.empty(), written, qmo::kTexturePixelBytes);
     if (error.empty() && h.kind == qmo::kBlockKindLz && !h.chunked)

@@ -27,7 +27,7 @@ std::string Run_gct_reader(const uint8_t* data, size_t size) {
             error = "Out of memory";
         }
     }
-    const size_t written = slot->WrittenPrefix();
+    const size_t written = slot->WrittenPrefix(!error.empty());
     CheckBlockOutput(ReadBlockHeader(data, size, 17), !error.empty() || !decoded, written, qmo::kTexturePixelBytes);
     // A size that does not fit the slot is refused before any pixel is written.
     const size_t bytes = qmo::GctImageBytes(w, h);
