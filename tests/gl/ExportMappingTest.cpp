@@ -219,3 +219,41 @@ TEST(ExportMapping, TheBitmapShowsTransposedOnEveryFaceAsInTheViewer) {
         EXPECT_EQ(sc.Compare(r, 32, out).size(), 3u) << out;
     }
 }
+
+TEST(ExportMapping, MaterialsPastTheSlotsShowTheTextureTheViewerLeftBound) {
+    // 34 small triangles, each its own material: the last two get no slot and show
+    // what the viewer has bound when it draws them (faces are drawn last to first).
+    Scene sc;
+    Model m;
+    Object o;
+    o.name = "grid";
+    for (int f = 0; f < 34; ++f) {
+        m.publicMaterials.push_back("m");
+        const float x = -0.95f + 0.32f * float(f % 6), y = -0.95f + 0.32f * float(f / 6);
+        Polygon p;
+        p.normalIndex = 0;
+        p.materialIndex = uint16_t(f);
+        const float corners[3][2] = {{x, y}, {x, y + 0.28f}, {x + 0.28f, y + 0.28f}};  // clockwise: shown
+        for (int k = 0; k < 3; ++k) {
+            o.vertices.push_back({corners[k][0], corners[k][1], 0});
+            p.v[k] = uint16_t(f * 3 + k);
+        }
+        o.polygons.push_back(p);
+        const uint8_t level[4] = {30, 100, 170, 240};
+        WriteFile(sc.game.File("mat/" + MaterialFileStem(22000 + f) + ".gct"),
+                  GctFile(8, 8, LzChunkedBlock(SolidImage(8, 8, level[f % 4], level[(f / 4) % 4], level[(f / 16) % 4]))));
+    }
+    o.faceNormals.push_back({0, 0, -1});
+    m.objects = {o};
+    WriteFile(sc.game.File("grid.qmo"), WriteModel(m));
+    sc.Show("grid.qmo");
+    const ReadBack r = Export(sc, "grid.qmo", "grid.glb");
+    ASSERT_EQ(r.triangles.size(), 34u);
+    const auto seen = sc.Compare(r, 8, "grid.glb");  // solid images: no block borders inside
+    EXPECT_EQ(seen.size(), 34u);
+    for (const Triangle& t : r.triangles) {
+        if (t.material.rfind("00022032", 0) == 0 || t.material.rfind("00022033", 0) == 0) {
+            EXPECT_EQ(t.material.substr(8), "_00022000") << t.material;  // face 0's, bound last
+        }
+    }
+}
