@@ -129,6 +129,13 @@ TEST(ExportOne, ErrorsWarningsAndUsageSayWhatHappened) {
     EXPECT_EQ(r.err, "warning: " + d.Path() + "/mat/00022000.gct: an image of 512 x 256 pixels does not fit a texture "
                      "slot; skipped\n");
 
+    // A wrong magic: the viewer's message, and the file is read on all the same.
+    WriteFile(d.File("mat/00022000.gct"),
+              GctFile(8, 8, StoredWholeBlock(SolidImage(8, 8, 1, 2, 3)), std::string("CRGB\0\0\0\0", 8)));
+    r = Qmotool("export " + ship + " " + d.File("t.glb"), scratch);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "warning: LoadCompressedTextures (" + d.Path() + "/mat/00022000.gct): Invalid format: CRGB\n");
+
     // Never over an input.
     WriteFile(d.File("mat/00022000.gct"), Gct8(1));
     WriteFile(d.File("m.obj"), TexturedCube("m"));
@@ -137,6 +144,18 @@ TEST(ExportOne, ErrorsWarningsAndUsageSayWhatHappened) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Refusing to overwrite the input " + d.File("m.obj") + " with " + d.File("m.obj") + "\n");
     EXPECT_EQ(ReadFile(d.File("m.obj")), before);
+
+    // Faces whose indices fall outside the tables are left out and counted.
+    Model bad;
+    bad.publicMaterials = {"bad"};
+    bad.objects = {CubeObject("bad", 1, 1)};
+    bad.objects[0].polygons[0].v[1] = 999;
+    bad.objects[0].polygons[1].normalIndex = 99;
+    WriteFile(d.File("bad.qmo"), WriteModel(bad));
+    r = Qmotool("export " + d.File("bad.qmo") + " " + d.File("bad.glb"), scratch);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "warning: 2 faces skipped: their indices fall outside the tables or their coordinates are not "
+                     "finite\n");
 
     // An output that cannot be written.
     r = Qmotool("export " + ship + " " + d.File("nodir/o.glb"), scratch);
