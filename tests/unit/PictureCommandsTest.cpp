@@ -210,6 +210,12 @@ TEST(PictureCommands, ErrorsGiveTheViewersTextsAndLeaveNoFile) {
     WriteFile(out, Bytes {'o', 'l', 'd'});
     EXPECT_EQ(Qmotool({"render", Q(game.File("cut.qmo")), Q(out)}).status, 1);
     EXPECT_EQ(ReadFile(out), (Bytes {'o', 'l', 'd'}));
+    // More samples than the driver has: its own limit in the message.
+    const ToolRun samples = Qmotool({"render", "--samples", "64", Q(game.File("multi.qmo")), Q(out)});
+    EXPECT_EQ(samples.status, 1);
+    EXPECT_EQ(samples.err.rfind("At most ", 0), 0u) << samples.err;
+    EXPECT_NE(samples.err.find(" samples are possible here\n"), std::string::npos) << samples.err;
+    EXPECT_EQ(ReadFile(out), (Bytes {'o', 'l', 'd'}));
     const ToolRun unwritable = Qmotool({"render", Q(game.File("multi.qmo")), Q(game.File("no/such/dir.png"))});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_EQ(unwritable.err.rfind("Cannot write " + game.File("no/such/dir.png") + ": ", 0), 0u) << unwritable.err;
