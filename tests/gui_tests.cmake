@@ -26,3 +26,10 @@ set_tests_properties(gui_tests_under_openbox PROPERTIES LABELS "gui;wm" ENVIRONM
 
 # The export's mapping is checked against the real view's pixels.
 target_link_libraries(gui_tests PRIVATE qmo_export_testutil)
+
+# Another program to drag files from, for the drop tests over XDND.
+add_executable(drag_source helpers/drag_source.cpp)
+target_link_libraries(drag_source PRIVATE Qt6::Widgets)
+set_target_properties(drag_source PROPERTIES AUTOMOC OFF)
+target_compile_definitions(gui_tests PRIVATE DRAG_SOURCE_PATH="$<TARGET_FILE:drag_source>")
+add_dependencies(gui_tests drag_source)

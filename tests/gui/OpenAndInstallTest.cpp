@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QSettings>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -188,4 +189,56 @@ TEST(InstalledMode, AnUnwritableProgramDirectoryKeepsSettingsInXdgConfigAndStart
     SetDirectoryWritableForTesting(nullptr);
     if (keep) ::setenv("XDG_CONFIG_HOME", keep->c_str(), 1);
     else ::unsetenv("XDG_CONFIG_HOME");
+}
+
+namespace {
+
+// Runs a command line and gives its standard output (empty when it fails).
+std::string Output(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
+    return p.readAllStandardOutput().trimmed().toStdString();
+}
+
+}  // namespace
+
+TEST(Drop, AFileDraggedFromAnotherProgramArrivesOverXdnd) {
+    if (Output("sh", {"-c", "command -v xdotool"}).empty()) GTEST_SKIP() << "xdotool is not installed";
+    Games s;
+    auto f = s.Start();
+    for (QWindow* target : {f->windowHandle(), static_cast<QWindow*>(f->View())}) {
+        f->View()->ClearMesh();
+        QProcess source;
+        source.start(DRAG_SOURCE_PATH, {QString::fromStdString(s.game.File("TANK.QMO"))});
+        ASSERT_TRUE(source.waitForStarted());
+        const std::string wid = Output("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^drag source$"});
+        ASSERT_FALSE(wid.empty());
+        QTest::qWait(200);
+        // From the source's middle to the target's middle, in steps, the button held.
+        const QString geometry = QString::fromStdString(Output("xdotool", {"getwindowgeometry", "--shell", QString::fromStdString(wid)}));
+        int x = 0, y = 0;
+        for (const QString& line : geometry.split('\n')) {
+            if (line.startsWith("X=")) x = line.mid(2).toInt() + 60;
+            if (line.startsWith("Y=")) y = line.mid(2).toInt() + 60;
+        }
+        const QPoint to = target->mapToGlobal(QPoint(target->width() / 2, target->height() / 2));
+        QStringList moves {"mousemove", QString::number(x), QString::number(y), "mousedown", "1", "sleep", "0.3"};
+        for (int i = 1; i <= 5; ++i)
+            moves << "mousemove" << QString::number(x + (to.x() - x) * i / 5) << QString::number(y + (to.y() - y) * i / 5)
+                  << "sleep" << "0.1";
+        moves << "sleep" << "0.3" << "mouseup" << "1";
+        QProcess mouse;
+        mouse.start("xdotool", moves);
+        for (int i = 0; i < 200 && (mouse.state() != QProcess::NotRunning || source.state() != QProcess::NotRunning); ++i)
+            QTest::qWait(50);
+        EXPECT_EQ(source.state(), QProcess::NotRunning) << target->objectName().toStdString();
+        if (source.state() != QProcess::NotRunning) source.kill();
+        source.waitForFinished();
+        EXPECT_EQ(source.exitCode(), 0) << "the drop was not taken by " << target->objectName().toStdString();
+        EXPECT_EQ(f->CurrentModelPath(), s.Game() + "tank.qmo");
+        EXPECT_TRUE(f->View()->ModelReady()) << target->objectName().toStdString();
+        f->Edit1->setText(QString::fromStdString(s.prog.Path() + "/"));
+    }
+    EXPECT_TRUE(s.boxes.errors.empty());
 }
