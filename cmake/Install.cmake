@@ -1,6 +1,7 @@
 # `cmake --install` (GNUInstallDirs; DESTDIR and CMAKE_INSTALL_PREFIX honoured): the two
-# programs, the launcher, the icons, the AppStream metadata, the manual pages, and the
-# Debian package built from the same tree by `cpack -G DEB`.
+# programs, the launcher, the icons, the AppStream metadata, the manual pages, the MIME
+# package and the thumbnailer entry, and the Debian package built from the same tree by
+# `cpack -G DEB`.
 set(QMO_APP_ID io.github.qmoview.QmoView)
 set(QMO_DATA ${PROJECT_SOURCE_DIR}/data)
 set(QMO_GEN ${PROJECT_BINARY_DIR}/data)
@@ -57,6 +58,8 @@ install(FILES ${QMO_GEN}/${QMO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_
 install(FILES ${QMO_DATA}/qmoview.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${QMO_GEN}/qmoview.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 install(FILES ${QMO_MANPAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${QMO_DATA}/qmoview-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME qmoview.xml)
+install(FILES ${QMO_DATA}/qmoview.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(FILES ${QMO_DATA}/copyright ${QMO_GEN}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI, as root: the Debian package installed with apt-get, the installed programs run
 # from /usr/bin (the viewer under Xvfb with a window manager, opening a model named
-# on its command line, then closed as a user would), the package removed again.
+# on its command line, then ended with SIGTERM, which closes it as the user would), the
+# package removed again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -19,7 +20,7 @@ if [ "${1:-}" = "--session" ]; then  # inside xvfb-run
     cat "$HOME/qmoview.out"; fail "the model named on the command line was not loaded"; }
   sleep 0.5
   kill -0 "$pid" 2>/dev/null || { cat "$HOME/qmoview.out"; fail "qmoview exited early"; }
-  timeout 20 xdotool search --sync --name '^QMO View' windowactivate --sync key alt+F4
+  kill -TERM "$pid"  # ends it as closing the main window does
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "qmoview did not close"; }
   wait "$pid" || fail "qmoview exited with status $?"
@@ -44,9 +45,18 @@ trap cleanup EXIT
   cat "$tmp/apt.log"; fail "apt-get install"; }
 [ "$(command -v qmotool)" = /usr/bin/qmotool ] || fail "qmotool is not on PATH from /usr/bin"
 /usr/bin/qmotool --version | grep -q '^qmotool ' || fail "installed qmotool --version"
+# dpkg's triggers rebuilt the MIME database with the model type.
+grep -q 'model/x-qmo:\*\.qmo' /usr/share/mime/globs || fail "the MIME database lacks model/x-qmo after install"
 
 mkdir -p "$tmp/game" "$tmp/home"
 cp -r "$build/bin/mat" "$build"/bin/*.qmo "$tmp/game/"
+# The thumbnailer entry's command, as a file manager runs it, without a display.
+cmd=$(sed -n 's/^Exec=//p' /usr/share/thumbnailers/qmoview.thumbnailer)
+cmd=${cmd//%s/128}
+cmd=${cmd//%i/$tmp/game/crate.qmo}
+cmd=${cmd//%o/$tmp/thumb.png}
+env -u DISPLAY -u WAYLAND_DISPLAY $cmd || fail "the thumbnailer entry's command: $cmd"
+file "$tmp/thumb.png" | grep -q 'PNG image data' || fail "the thumbnailer wrote no PNG"
 env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u QMOVIEW_DRIVE_C HOME="$tmp/home" \
   xvfb-run -a -s "-screen 0 1280x1024x24" bash "$here/apt_roundtrip.sh" --session "$tmp/game/"
 

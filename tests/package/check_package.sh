@@ -15,7 +15,8 @@ app=io.github.qmoview.QmoView
 for f in bin/qmoview bin/qmotool share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
          share/icons/hicolor/scalable/apps/qmoview.svg share/icons/hicolor/256x256/apps/qmoview.png \
          share/man/man1/qmoview.1.gz share/man/man1/qmotool.1.gz \
-         share/doc/qmoview/copyright share/doc/qmoview/changelog.gz; do
+         share/doc/qmoview/copyright share/doc/qmoview/changelog.gz \
+         share/mime/packages/qmoview.xml share/thumbnailers/qmoview.thumbnailer; do
   [ -f "$root/$f" ] || fail "not installed: $f"
 done
 [ -x "$root/bin/qmoview" ] && [ -x "$root/bin/qmotool" ] || fail "programs not executable"
@@ -28,6 +29,11 @@ grep -qx 'Exec=qmoview %f' "$desktop" || fail "launcher Exec"
 grep -qx 'MimeType=model/x-qmo;' "$desktop" || fail "launcher MimeType"
 appstreamcli validate --no-net "$root/share/metainfo/$app.metainfo.xml" >"$tmp/as.log" 2>&1 || {
   cat "$tmp/as.log"; fail "appstreamcli validate"; }
+# The MIME package builds a database that knows the model type and its glob.
+update-mime-database "$root/share/mime" >/dev/null 2>&1 || fail "update-mime-database"
+grep -q '\*\.qmo' "$root/share/mime/model/x-qmo.xml" 2>/dev/null || grep -q 'model/x-qmo:\*\.qmo' "$root/share/mime/globs" ||
+  fail "the MIME database lacks model/x-qmo"
+grep -qx 'TryExec=qmotool' "$root/share/thumbnailers/qmoview.thumbnailer" || fail "thumbnailer entry"
 file "$root/share/icons/hicolor/256x256/apps/qmoview.png" | grep -q 'PNG image data, 256 x 256' || fail "PNG icon size"
 
 # Manual pages: render without warnings, and name every option and subcommand --help names.
@@ -54,7 +60,8 @@ field Depends | grep -q 'libqt6widgets6' || fail "shlibdeps found no Qt dependen
 field Depends | grep -q 'qt6-qpa-plugins' || fail "Depends lacks the platform plugins"
 field Description | sed -n 2p | grep -q 'model files' || fail "no long description"
 dpkg-deb -c "$deb" >"$tmp/contents"
-for f in bin/qmoview bin/qmotool share/doc/qmoview/copyright share/applications/$app.desktop; do
+for f in bin/qmoview bin/qmotool share/doc/qmoview/copyright share/applications/$app.desktop \
+         share/mime/packages/qmoview.xml share/thumbnailers/qmoview.thumbnailer; do
   grep -q "\./usr/$f\$" "$tmp/contents" || fail "not in the package: /usr/$f"
 done
 lintian --fail-on error "$deb" 2>&1 | grep -v 'not recommended' >"$tmp/lintian.log" || true
