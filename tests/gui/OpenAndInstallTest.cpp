@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -207,23 +208,31 @@ TEST(Drop, AFileDraggedFromAnotherProgramArrivesOverXdnd) {
     if (Output("sh", {"-c", "command -v xdotool"}).empty()) GTEST_SKIP() << "xdotool is not installed";
     Games s;
     auto f = s.Start();
+    // Away from where the other tests' windows open, so that a drop lands on ours.
+    f->move(700, 700);
+    f->View()->setFramePosition({1000, 700});
+    QTest::qWait(200);
     for (QWindow* target : {f->windowHandle(), static_cast<QWindow*>(f->View())}) {
         f->View()->ClearMesh();
         QProcess source;
         source.start(DRAG_SOURCE_PATH, {QString::fromStdString(s.game.File("TANK.QMO"))});
         ASSERT_TRUE(source.waitForStarted());
-        const std::string wid = Output("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^drag source$"});
-        ASSERT_FALSE(wid.empty());
-        QTest::qWait(200);
         // From the source's middle to the target's middle, in steps, the button held.
-        const QString geometry = QString::fromStdString(Output("xdotool", {"getwindowgeometry", "--shell", QString::fromStdString(wid)}));
-        int x = 0, y = 0;
-        for (const QString& line : geometry.split('\n')) {
-            if (line.startsWith("X=")) x = line.mid(2).toInt() + 60;
-            if (line.startsWith("Y=")) y = line.mid(2).toInt() + 60;
+        QByteArray said;
+        for (int i = 0; i < 200 && !said.contains('\n') && source.state() == QProcess::Running; ++i) {
+            source.waitForReadyRead(50);
+            said += source.readAllStandardOutput();
         }
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(said.constData(), "at %d %d", &x, &y), 2) << said.toStdString();
         const QPoint to = target->mapToGlobal(QPoint(target->width() / 2, target->height() / 2));
-        QStringList moves {"mousemove", QString::number(x), QString::number(y), "mousedown", "1", "sleep", "0.3"};
+        Output("xdotool", {"mousemove", QString::number(x), QString::number(y), "mousedown", "1"});
+        said.clear();
+        for (int i = 0; i < 200 && !said.contains("dragging") && source.state() == QProcess::Running; ++i) {
+            source.waitForReadyRead(50);
+            said += source.readAllStandardOutput();
+        }
+        QStringList moves;
         for (int i = 1; i <= 5; ++i)
             moves << "mousemove" << QString::number(x + (to.x() - x) * i / 5) << QString::number(y + (to.y() - y) * i / 5)
                   << "sleep" << "0.1";

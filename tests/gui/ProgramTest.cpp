@@ -151,7 +151,12 @@ TEST(Program, AModelOrGameDirectoryNamedOnTheCommandLineIsOpened) {
         ASSERT_GE(pid, 0);
         const std::string log = driveC.File("meshview.txt");
         EXPECT_TRUE(WaitForFile(log)) << c.arg;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        // The main window is shown once its creation is complete (other tests' windows
+        // may carry the same title, so the program's own is asked for).
+        // xdotool gives up on a window that vanishes while it searches: ask again.
+        const std::string shown = "for i in $(seq 100); do xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                                  " --name '^QMO View' >/dev/null 2>&1 && exit 0; sleep 0.2; done; exit 1";
+        EXPECT_EQ(std::system(shown.c_str()), 0) << c.arg << ": the main window was never shown";
         ::kill(pid, SIGTERM);
         ASSERT_NE(WaitForExit(pid), -1) << c.arg;
         const std::string text = testutil::ReadText(log);

@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <cstdio>
+
 namespace {
 class Source : public QWidget {
 public:
@@ -20,6 +22,8 @@ protected:
         auto* data = new QMimeData;
         data->setUrls(urls_);
         drag->setMimeData(data);
+        std::puts("dragging");  // the test moves the pointer on from here
+        std::fflush(stdout);
         const Qt::DropAction done = drag->exec(Qt::CopyAction);
         QTimer::singleShot(1000, [done] { QCoreApplication::exit(done == Qt::CopyAction ? 0 : 1); });
     }
@@ -37,5 +41,12 @@ int main(int argc, char** argv) {
     w.setWindowTitle("drag source");
     w.setGeometry(10, 10, 120, 120);
     w.show();
+    // Where to press, once a window manager has had time to place the window (the test
+    // does not search the display, where other tests' windows come and go).
+    QTimer::singleShot(300, [&w] {
+        const QPoint c = w.mapToGlobal(w.rect().center());
+        std::printf("at %d %d\n", c.x(), c.y());
+        std::fflush(stdout);
+    });
     return app.exec();
 }
