@@ -41,7 +41,7 @@ for prog in qmoview qmotool; do
   page="$root/share/man/man1/$prog.1.gz"
   MANWIDTH=250 LC_ALL=C.UTF-8 man --warnings -l "$page" >"$tmp/$prog.txt" 2>"$tmp/$prog.err" || fail "man $prog"
   [ ! -s "$tmp/$prog.err" ] || { cat "$tmp/$prog.err"; fail "man $prog warns"; }
-  for word in $("$root/bin/$prog" --help | grep -oE -- '(^|[ |])--?[a-z][a-z-]*' | tr -d ' |' | sort -u); do
+  for word in $("$root/bin/$prog" --help | grep -oE -- '(^|[][ |(,])--?[a-zA-Z][a-zA-Z-]*' | sed -E 's/^[][ |(,]//' | sort -u); do
     grep -q -- "$word" "$tmp/$prog.txt" || fail "$prog(1) lacks $word"
   done
 done
