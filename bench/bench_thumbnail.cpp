@@ -166,8 +166,14 @@ int main(int argc, char** argv) {
     };
     const double process = ms("BM_ProcessStartToPngWritten"), bare = ms("BM_ProcessWithoutGl"), egl = ms("BM_EglSetUp"),
                  textures = ms("BM_TexturePreparation"), drawing = ms("BM_Drawing"), png = ms("BM_PngWriting");
+    {
+        qmo::TOffscreenGl gl(kSize, kSize);
+        const GLubyte* renderer = glGetString(GL_RENDERER);
+        std::printf("\nEGL platform: %s, GL_RENDERER: %s\n", gl.Platform().c_str(),
+                    renderer ? reinterpret_cast<const char*>(renderer) : "?");
+    }
     if (process > 0) {
-        std::printf("\nthumbnail of a full textured model at 256 x 256: %.1f ms from process start to PNG written "
+        std::printf("thumbnail of a full textured model at 256 x 256: %.1f ms from process start to PNG written "
                     "(goal: under 250 ms)\n",
                     process);
         std::printf("  in one process: EGL set-up %.1f ms, texture preparation %.1f ms, drawing %.1f ms, PNG writing "
