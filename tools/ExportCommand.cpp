@@ -78,6 +78,8 @@ int One(const Args& a) {
 int All(const Args& a) {
     const std::string gameDir = a.positional[0], outDir = a.positional[1];
     const ExportFormat format = a.format.value_or(ExportFormat::Glb);
+    // A directory that is not there would list no models: say so rather than export none.
+    if (!std::filesystem::is_directory(NativePath(gameDir))) throw Exception(gameDir + ": no such directory");
     std::vector<std::string> models = FindFiles(gameDir + "/*.qmo");
     std::sort(models.begin(), models.end());
     std::filesystem::create_directories(outDir);

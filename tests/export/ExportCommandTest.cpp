@@ -94,6 +94,7 @@ TEST(ExportOne, ErrorsWarningsAndUsageSayWhatHappened) {
         {"export --all --game-dir x " + d.Path() + " " + d.File("o"), 2, usage},
         {"export --bogus " + ship + " " + d.File("o.glb"), 2, usage},
         {"export " + d.File("cut.qmo") + " " + d.File("o.glb"), 1, "Read beyond end of file\n"},
+        {"export --all " + d.File("nogame") + " " + d.File("o"), 1, d.File("nogame") + ": no such directory\n"},
         {"export " + d.File("none.qmo") + " " + d.File("o.glb"), 1, "File not found\n"},
         {"export --starting-mat x " + ship + " " + d.File("o.glb"), 1, "'x' is not a valid integer value\n"},
         {"export " + ship + " " + d.File("SHIP.OBJ"), 0,
