@@ -1,6 +1,10 @@
-// Frames of a full-capacity model (2049 faces, material 0: no texture) in the real
-// model view, and the CPU
-// the animation costs at the default 20 ms interval. Run under a display (xvfb-run).
+// Frames of a full-capacity model (2049 faces) in the real model view: outlines, solid
+// faces without a texture, and the full textured game model (32 materials of 256 x 256,
+// bound face by face); then the CPU the animation costs at the default 20 ms interval.
+// Each frame reports the main thread's CPU (the CPU column) and the process's
+// (process_cpu_ms, all threads: llvmpipe rasterises on threads of its own). Run under a
+// display (xvfb-run).
+#include "FullGame.h"
 #include "platform/DiagLog.h"
 #include "platform/Startup.h"
 #include "view/GlUtils.h"
@@ -14,14 +18,37 @@
 #include <GL/gl.h>
 
 #include <cmath>
-#include <vector>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace qmo;
 
 namespace {
 
 TfrmMeshView* g_view = nullptr;
+
+// CPU time of the whole process, all threads.
+double CpuSeconds() {
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The process's CPU per iteration beside the main thread's that the CPU column shows.
+class ProcessCpu {
+public:
+    explicit ProcessCpu(benchmark::State& st) : st_(st), start_(CpuSeconds()) {}
+    ~ProcessCpu() {
+        st_.counters["process_cpu_ms"] = benchmark::Counter((CpuSeconds() - start_) * 1e3, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    benchmark::State& st_;
+    double start_;
+};
 
 // A closed-looking surface as game models are: a 33 x 33 grid bent into a dome,
 // 2048 triangles plus one to fill FACE to its 2049 slots.
@@ -50,6 +77,23 @@ void FillFullModel(MeshStore& s) {
 
 void BM_Frame(benchmark::State& st, bool wireframe) {
     if (g_view->Wireframe1->isChecked() != wireframe) g_view->Wireframe1Click();
+    const ProcessCpu cpu(st);
+    for (auto _ : st) g_view->Paint();
+}
+
+// The game model with its textures: the first frame prepares the set, the timed ones
+// bind face by face where the material changes.
+void BM_TexturedFrame(benchmark::State& st, std::string dir) {
+    g_view->ClearMesh();
+    g_view->MaterialDir = dir + "mat/";
+    g_view->LoadMesh(dir + bench::kFullGameModel, bench::kFullGameFirstMaterial);
+    g_view->FitAndOrient(true, true);
+    if (g_view->Wireframe1->isChecked()) g_view->Wireframe1Click();
+    if (g_view->Textures().SlotCount() != bench::kFullGameMaterials || !g_view->Textures().MultiTexture()) {
+        st.SkipWithError("the game model's textures were not prepared");
+        return;
+    }
+    const ProcessCpu cpu(st);
     for (auto _ : st) g_view->Paint();
 }
 
@@ -66,6 +110,7 @@ void BM_LinesOneDraw(benchmark::State& st) {
                 xyz.insert(xyz.end(), {p.x, p.y, p.z});
             }
     }
+    const ProcessCpu cpu(st);
     for (auto _ : st) {
         GlMakeCurrent();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -77,17 +122,19 @@ void BM_LinesOneDraw(benchmark::State& st) {
     }
 }
 
-double CpuSeconds() {
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const auto app = StartApplication(argc, argv, "bench_view");
     benchmark::Initialize(&argc, argv);
+    char tmpl[] = "/tmp/qmo_bench_view_XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    const std::string game = std::string(tmpl) + "/";
+    bench::WriteFullTexturedGame(game);
+    // The log open as in the program (a textured frame logs its binds), in a drive C of
+    // its own.
+    setenv("QMOVIEW_DRIVE_C", (game + "drive_c").c_str(), 1);
+    LogOpen("C:\\meshview.txt", false);
     TfrmMeshView view(TheLog());
     g_view = &view;
     view.resize(220, 220);
@@ -102,8 +149,11 @@ int main(int argc, char** argv) {
     view.FitAndOrient(true, true);
     view.SetAutoRotation(false, false, false);
     benchmark::RegisterBenchmark("frame/wireframe_2049_faces", BM_Frame, true)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("frame/solid_2049_faces", BM_Frame, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("frame/solid_2049_faces_no_texture", BM_Frame, false)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("reference/outlines_as_one_draw", BM_LinesOneDraw)->Unit(benchmark::kMillisecond);
+    // Last: it replaces the store's model with the game's.
+    benchmark::RegisterBenchmark("frame/textured_2049_faces_32_materials", BM_TexturedFrame, game)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
 
     // The animation as the program runs it: the threaded timer at 20 ms, wireframe on.
@@ -121,5 +171,7 @@ int main(int argc, char** argv) {
     std::printf("\nanimation at 20 ms: %.1f frames/s, %.1f%% of one core (process CPU, llvmpipe included)\n",
                 double(frames) / seconds, 100.0 * cpu / seconds);
     benchmark::Shutdown();
+    LogClose();
+    std::filesystem::remove_all(game);
     return 0;
 }

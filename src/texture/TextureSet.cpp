@@ -4,9 +4,16 @@
 
 #include <GL/gl.h>
 
+#include <new>
+#include <type_traits>
+
 namespace qmo {
 
-TextureSet::TextureSet() : textureSlots_(std::make_unique<std::array<TextureSlot, kTextureSlots>>()) {}
+TextureSet::TextureSet()
+    : textureSlots_(static_cast<std::array<TextureSlot, kTextureSlots>*>(std::calloc(1, sizeof(*textureSlots_)))) {
+    static_assert(std::is_trivially_default_constructible_v<TextureSlot> && std::is_trivially_destructible_v<TextureSlot>);
+    if (!textureSlots_) throw std::bad_alloc();
+}
 TextureSet::~TextureSet() = default;
 
 void TextureSet::DeleteSetTextures() {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -68,7 +69,12 @@ private:
     std::unique_ptr<TGlTexture> bitmapTexture_;
     uint32_t bitmapName_ = 0;  // the bitmap's own texture object: 0 is what a slot without an image binds
     MaterialNumber preparedMaterial_ = 0;
-    std::unique_ptr<std::array<TextureSlot, kTextureSlots>> textureSlots_;  // one allocation with the view
+    // One allocation with the view, zero from the start; calloc maps fresh zero pages for
+    // it, so only the slots a load writes ever become resident.
+    struct FreeSlots {
+        void operator()(std::array<TextureSlot, kTextureSlots>* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::array<TextureSlot, kTextureSlots>, FreeSlots> textureSlots_;
     SlotPlan plan_;
     uint8_t slotCount_ = 0;
     MaterialBinder binder_;

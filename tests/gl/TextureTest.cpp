@@ -175,6 +175,24 @@ size_t Count(const std::vector<std::string>& lines, const std::string& s) { retu
 
 }  // namespace
 
+TEST(TextureSet, AFreshSetIsZeroThroughout) {
+    const TextureSet t;
+    EXPECT_EQ(t.SlotCount(), 0);
+    EXPECT_EQ(t.PreparedMaterial(), 0);
+    EXPECT_EQ(t.BoundMaterial(), 0);
+    EXPECT_FALSE(t.MultiTexture());
+    EXPECT_EQ(t.BitmapTexture(), nullptr);
+    for (uint32_t name : t.TextureNames()) EXPECT_EQ(name, 0u);
+    for (int i = 0; i < kTextureSlots; ++i) {
+        const TextureSlot& s = t.Slot(i);
+        EXPECT_EQ(s.width, 0);
+        EXPECT_EQ(s.height, 0);
+        EXPECT_EQ(s.material, 0);
+        EXPECT_EQ(s.textureName, 0u);
+        EXPECT_TRUE(std::all_of(std::begin(s.pixels), std::end(s.pixels), [](uint8_t b) { return b == 0; })) << "slot " << i;
+    }
+}
+
 TEST(TextureSet, OneMaterialGivesOneSlotAndNoPerFaceBinding) {
     TexturedScene sc({22001, 22001});
     sc.Gct(22001, SolidGct(200, 0, 0, 0));
