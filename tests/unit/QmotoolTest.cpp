@@ -1,3 +1,4 @@
+#include "PictureGame.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@ struct ToolRun {
     int status;
     std::string out, err;
 };
-ToolRun Qmotool(const std::string& args, const TempDir& d) {
+// d: a TempDir or anything else with File(name), for the output files.
+template <class Dir>
+ToolRun Qmotool(const std::string& args, const Dir& d) {
     const std::string cmd = std::string(QMOTOOL_PATH) + " " + args + " >" + d.File("out") + " 2>" + d.File("err");
     const int rc = std::system(cmd.c_str());
     return {WEXITSTATUS(rc), testutil::ReadText(d.File("out")), testutil::ReadText(d.File("err"))};
@@ -174,4 +177,30 @@ TEST(Qmotool, PackAllPacksEveryImageAndCountsTheFailures) {
     ASSERT_EQ(Qmotool("texture " + d.File("packed/WOOD.gct") + " " + d.File("w.png"), d).status, 0);
     EXPECT_EQ(Pixels(d.File("w.png")), good);
     EXPECT_EQ(Qmotool("pack -j 2 " + d.File("in/WOOD.PNG") + " " + d.File("x.gct"), d).status, 2);
+}
+
+TEST(Qmotool, APackedTextureIsWhatTheViewerDraws) {
+    // The modder's round: a texture out as PNG, painted over, packed back; the viewer's
+    // own picture (qmotool render) then shows the new paint where the old texture was.
+    testutil::PictureGame game;
+    const std::string gct = game.File("mat/00022000.gct");
+    const std::string render = "render --turn 30,40,0 " + game.File("multi.qmo") + " ";
+    ASSERT_EQ(Qmotool(render + game.File("before.png"), game).status, 0);
+    ASSERT_EQ(Qmotool("texture " + gct + " " + game.File("t.png"), game).status, 0);
+    QImage painted = Pixels(game.File("t.png"));
+    painted.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(painted.save(QString::fromStdString(game.File("t.png"))));
+    ASSERT_EQ(Qmotool("pack " + game.File("t.png") + " " + gct, game).status, 0);
+    ASSERT_EQ(Qmotool(render + game.File("after.png"), game).status, 0);
+    const QImage before = Pixels(game.File("before.png")), after = Pixels(game.File("after.png"));
+    int changed = 0, red = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            const QRgb a = after.pixel(x, y);
+            if (a == before.pixel(x, y)) continue;
+            ++changed;
+            red += qRed(a) > 100 && qGreen(a) == 0 && qBlue(a) == 0;
+        }
+    EXPECT_GT(changed, 2000);
+    EXPECT_EQ(red, changed) << "every pixel that changed is the new paint";
 }
