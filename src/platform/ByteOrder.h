@@ -1,8 +1,9 @@
 #pragma once
-// Loads of the little-endian numbers every file format of the system stores, the same
-// on any host byte order.
+// Loads and stores of the little-endian numbers every file format of the system
+// stores, the same on any host byte order.
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace qmo {
 
@@ -20,6 +21,25 @@ inline float LoadF32Le(const uint8_t* p) {
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
+}
+
+inline void AppendU16Le(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+inline void AppendU32Le(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+inline uint32_t F32Bits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+inline void StoreU32Le(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 }  // namespace qmo

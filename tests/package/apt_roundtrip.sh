@@ -13,7 +13,7 @@ if [ "${1:-}" = "--session" ]; then  # inside xvfb-run
   openbox >/dev/null 2>&1 &
   wm=$!
   cd "$game"
-  /usr/bin/qmoview crate.qmo >"$HOME/qmoview.out" 2>&1 &
+  /usr/bin/qmoview airship.qmo >"$HOME/qmoview.out" 2>&1 &
   pid=$!
   # The model view's caption counts faces once a model is loaded.
   timeout 20 xdotool search --sync --name '^Model Viewer: [0-9]+ faces' >/dev/null || {
@@ -25,7 +25,7 @@ if [ "${1:-}" = "--session" ]; then  # inside xvfb-run
   kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "qmoview did not close"; }
   wait "$pid" || fail "qmoview exited with status $?"
   kill "$wm" 2>/dev/null || true
-  grep -q "Loading mesh ${game}/crate.qmo" "$log" || fail "the log does not show the model loaded"
+  grep -q "Loading mesh ${game}/airship.qmo" "$log" || fail "the log does not show the model loaded"
   tr -d '\r' <"$HOME/.config/qmoview/vansels.ini" | grep -qx "path=${game}/" || fail "no settings in ~/.config/qmoview"
   [ ! -e /usr/bin/vansels.ini ] || fail "settings written beside the installed program"
   ! grep -qi 'unable to write' "$HOME/qmoview.out" || fail "a settings write was refused"

@@ -1,0 +1,68 @@
+#include "mesh/ModelWriter.h"
+
+#include "platform/ByteOrder.h"
+
+namespace qmo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Set32(Bytes& b, size_t at, uint32_t v) { StoreU32Le(&b[at], v); }
+uint32_t Here(const Bytes& b) { return static_cast<uint32_t>(b.size()); }
+
+}  // namespace
+
+std::vector<uint8_t> EncodeModelFile(const ModelFile& m) {
+    Bytes b(68 + 112 * m.objects.size(), 0);
+    Set32(b, 24, static_cast<uint32_t>(m.publicMaterials.size()));
+    Set32(b, 28, m.otherMaterialCount);
+    Set32(b, 40, static_cast<uint32_t>(m.objects.size()));
+
+    const uint32_t publicAt = Here(b);
+    Set32(b, 32, publicAt);
+    b.resize(b.size() + 32 * m.publicMaterials.size(), 0);
+    Set32(b, 36, Here(b));
+    b.resize(b.size() + 32 * size_t {m.otherMaterialCount}, 0);
+    for (size_t i = 0; i < m.publicMaterials.size(); ++i) {
+        Set32(b, publicAt + 32 * i + 20, Here(b));
+        b.insert(b.end(), m.publicMaterials[i].begin(), m.publicMaterials[i].end());
+        b.push_back(0);
+    }
+
+    for (size_t j = 0; j < m.objects.size(); ++j) {
+        const ModelFileObject& o = m.objects[j];
+        const size_t h = 68 + 112 * j;
+        Set32(b, h + 0, Here(b));
+        b.insert(b.end(), o.name.begin(), o.name.end());
+        if (o.name.size() < 32) b.push_back(0);
+        Set32(b, h + 8, static_cast<uint32_t>(o.vertices.size()));
+        Set32(b, h + 12, static_cast<uint32_t>(o.faceNormals.size()));
+        Set32(b, h + 16, static_cast<uint32_t>(o.vertexNormals.size()));
+        Set32(b, h + 20, static_cast<uint32_t>(o.polygons.size()));
+        for (size_t k = 0; k < 16; ++k) Set32(b, h + 48 + 4 * k, F32Bits(o.matrix[k]));
+
+        Set32(b, h + 24, Here(b));
+        for (const ModelFileVertex& v : o.vertices) {
+            for (float f : {v.x, v.y, v.z}) AppendU32Le(b, F32Bits(f));
+            AppendU16Le(b, v.attr);
+            AppendU16Le(b, 0);
+        }
+        Set32(b, h + 28, Here(b));
+        for (const auto* list : {&o.faceNormals, &o.vertexNormals})
+            for (const ModelFileNormal& n : *list) {
+                for (float f : {n.x, n.y, n.z}) AppendU32Le(b, F32Bits(f));
+                AppendU32Le(b, 0);
+            }
+        Set32(b, h + 32, Here(b));
+        for (const ModelFilePolygon& p : o.polygons) {
+            AppendU32Le(b, static_cast<uint32_t>(p.normalIndex));
+            for (uint16_t v : p.v) AppendU16Le(b, v);
+            AppendU16Le(b, p.materialIndex);
+            for (float f : p.uv) AppendU32Le(b, F32Bits(f));
+            AppendU32Le(b, 0);
+        }
+    }
+    return b;
+}
+
+}  // namespace qmo
