@@ -19,11 +19,11 @@ const std::string kGenerator = std::string("qmotool ") + kProgramVersion;
 }  // namespace
 
 TEST(ExportValidator, TheSampleGameAsGlbAndGltfHasNoErrorsOrWarnings) {
-    // crate: one LZ texture; SHIP: two objects, LZ, zlib and stored textures; flag: a
-    // ".bmp" source; untextured: its texture is missing.
+    // airship: four objects, six textures of every block kind; flag: a ".bmp" source;
+    // helm: its texture is missing.
     TempDir d;
     std::vector<std::string> files;
-    for (const std::string model : {"crate.qmo", "SHIP.QMO", "flag.qmo", "untextured.qmo"}) {
+    for (const std::string model : {"airship.qmo", "asteroid.qmo", "barrel.qmo", "flag.qmo", "helm.qmo"}) {
         const std::string stem = std::filesystem::path(model).stem().string();
         for (const std::string ext : {".glb", ".gltf"}) {
             std::filesystem::create_directories(d.File(stem + ext));  // a .gltf's images beside it, apart
@@ -31,40 +31,42 @@ TEST(ExportValidator, TheSampleGameAsGlbAndGltfHasNoErrorsOrWarnings) {
             const ToolRun r = Qmotool("export " + kSample + "/" + model + " " + out, d);
             EXPECT_EQ(r.status, 0) << model << r.err;
             files.push_back(out);
-            if (stem == "untextured")
-                EXPECT_EQ(r.err, "warning: " + kSample + "/mat/00022009.gct not found, nor " + kSample +
-                                     "/mat/00022009.bmp: the model has no texture\n");
+            if (stem == "helm")
+                EXPECT_EQ(r.err, "warning: " + kSample + "/mat/00022008.gct not found, nor " + kSample +
+                                     "/mat/00022008.bmp: the model has no texture\n");
             else
                 EXPECT_EQ(r.err, "") << model;
         }
     }
     std::string report;
     EXPECT_TRUE(ValidateGltf(files, report)) << report;
-    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 8) << report;  // one line per file, no issue lines
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 10) << report;  // one line per file, no issue lines
 }
 
 TEST(ExportReadBack, EveryFormatReadsBackWithItsMeshesFacesMaterialsAndNames) {
     TempDir d;
     for (const std::string ext : {".glb", ".gltf", ".obj"}) {
         std::filesystem::create_directories(d.File(ext));
-        const std::string out = d.File(ext + "/ship" + ext);
-        ASSERT_EQ(Qmotool("export " + kSample + "/SHIP.QMO " + out, d).status, 0) << ext;
-        // assimp, an independent reader: two objects of three materials each.
+        const std::string out = d.File(ext + "/airship" + ext);
+        ASSERT_EQ(Qmotool("export " + kSample + "/airship.qmo " + out, d).status, 0) << ext;
+        // assimp, an independent reader: four objects of 2, 1, 3 and 2 materials.
         const AssimpCounts c = AssimpInfo(out, d);
-        EXPECT_EQ(c.meshes, 6) << ext;
-        EXPECT_EQ(c.faces, 24) << ext;
-        EXPECT_EQ(c.materials, 3) << ext;
+        EXPECT_EQ(c.meshes, 8) << ext;
+        EXPECT_EQ(c.faces, 904) << ext;
+        EXPECT_EQ(c.materials, 6) << ext;
         const ReadBack r = ext == ".obj" ? ReadObj(out) : ReadGltf(out);
-        EXPECT_EQ(r.triangles.size(), 24u) << ext;
-        EXPECT_EQ(r.nodeNames, (std::vector<std::string> {"hull", "mast"})) << ext;
+        EXPECT_EQ(r.triangles.size(), 904u) << ext;
+        EXPECT_EQ(r.nodeNames, (std::vector<std::string> {"envelope", "fins", "gondola", "engines"})) << ext;
         EXPECT_EQ(r.generator, kGenerator) << ext;
-        ASSERT_EQ(r.images.size(), 3u) << ext;
+        ASSERT_EQ(r.images.size(), 6u) << ext;
         for (const QImage& img : r.images) EXPECT_FALSE(img.isNull()) << ext;
     }
     EXPECT_EQ(Listing(d.File(".gltf")),
-              (std::vector<std::string> {"00022001.png", "00022002.png", "00022003.png", "ship.bin", "ship.gltf"}));
+              (std::vector<std::string> {"00022000.png", "00022001.png", "00022003.png", "00022004.png", "00022005.png",
+                                         "00022006.png", "airship.bin", "airship.gltf"}));
     EXPECT_EQ(Listing(d.File(".obj")),
-              (std::vector<std::string> {"00022001.png", "00022002.png", "00022003.png", "ship.mtl", "ship.obj"}));
+              (std::vector<std::string> {"00022000.png", "00022001.png", "00022003.png", "00022004.png", "00022005.png",
+                                         "00022006.png", "airship.mtl", "airship.obj"}));
 }
 
 namespace {

@@ -60,9 +60,9 @@ public:
             std::swap(tb, tc);
         }
         const P3 unit = n * ((Dot(n, outside) < 0 ? -1.0f : 1.0f) / len);
-        qmo::ModelObject& o = model_.objects.back();
+        qmo::ModelFileObject& o = model_.objects.back();
         o.faceNormals.push_back({unit.x, unit.y, unit.z});
-        qmo::ModelPolygon p;
+        qmo::ModelFilePolygon p;
         p.normalIndex = normals_++;
         p.v[0] = a, p.v[1] = b, p.v[2] = c;
         p.materialIndex = material;
@@ -137,7 +137,7 @@ public:
 
 private:
     P3 Pos(uint16_t i) const {
-        for (const qmo::ModelObject& o : model_.objects) {
+        for (const qmo::ModelFileObject& o : model_.objects) {
             if (i < o.vertices.size()) return {o.vertices[i].x, o.vertices[i].y, o.vertices[i].z};
             i = static_cast<uint16_t>(i - o.vertices.size());
         }
@@ -214,7 +214,7 @@ qmo::ModelFile Airship() {
         const float ang = float(k) * kPi / 2 + kPi / 4;
         b.Grid(1, 1, [&](float a, float c) {
             // root along the envelope, from x -0.62 to -0.95; tip edge further out
-            const float x = a < 0.5f ? -0.62f - 0.33f * c : -0.8f - 0.15f * c;
+            const float x = a < 0.5f ? -0.62f - 0.33f * c : -0.78f - 0.14f * c;
             const float r = a < 0.5f ? radius(x) * 0.95f : 0.34f;
             return AboutX(x, r, ang);
         },

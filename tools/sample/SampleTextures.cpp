@@ -66,7 +66,7 @@ void PaintBadge(QPainter& p, QPointF c, double r) {
     p.setBrush(QColor(150, 28, 30));
     p.drawEllipse(c, r, r);
     for (int k = 0; k < 8; ++k) {
-        const double a = k * kPi / 4 - kPi / 2;
+        const double a = double(k) * kPi / 4 - kPi / 2;
         const double len = (k == 0 ? 0.98 : k % 2 == 0 ? 0.8 : 0.5) * r, half = 0.16 * r;
         QPainterPath star;
         star.moveTo(c);
