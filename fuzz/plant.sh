@@ -20,6 +20,7 @@ plants=(
   "bitmap_size|bitmap|src/platform/Bitmap.cpp|s/x >= image_->width\(\)/x > image_->width()/"
   "material_entries|model_reader|src/mesh/ModelReader.cpp|s/if \(count_ < kMaxMaterialEntries\) entries_/if (count_ <= kMaxMaterialEntries) entries_/"
   "integer_overflow|numbers|src/platform/Format.cpp|s/\n\s*if \(v > 2147483648LL\) return false;//"
+  "ini_line_end|ini|src/platform/IniFile.cpp|s/if \(line\.end > pos && text\[line\.end - 1\] == '\\\\r'\)/if (text[line.end - 1] == '\\\\r')/"
   "wildcard_tail|paths|src/platform/Paths.cpp|s/while \(\*mask == '\*'\) \+\+mask;\n(\s*return)/if (*mask == '*') ++mask;\n\$1/"
 )
 
@@ -57,7 +58,7 @@ run_plant() {
       local why
       why=$(grep -m1 -E 'fuzz check failed|ERROR: (AddressSanitizer|libFuzzer)|runtime error|Assertion' "$dir/fuzz.log" |
             sed -E 's/^==[0-9]+==//; s/^[^:]*: runtime error/runtime error/')
-      printf '%-17s %-13s found in %5s s (%s runs): %s\n' "$name" "$target" "$took" "${runs:-0}" "$why"
+      printf '%-17s %-13s found in %5s s (%s runs): %s\n' "$name" "$target" "$took" "${runs:-0}" "${why:0:110}"
     else
       printf '%-17s %-13s NOT FOUND in %s s (%s runs)\n' "$name" "$target" "$seconds" "${runs:-0}"
       return 1
