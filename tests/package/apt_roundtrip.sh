@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CI, as root: the Debian package installed with apt-get, the installed programs run
-# from /usr/bin (the viewer under Xvfb with a window manager, opening a model named
-# on its command line, then ended with SIGTERM, which closes it as the user would), the
-# package removed again.
+# from /usr/bin (the thumbnailer's command; the viewer through the launcher's command
+# line under Xvfb with a window manager: from a terminal in a game directory with a
+# model named, then from the home directory without one), the package removed again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -10,25 +10,41 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 if [ "${1:-}" = "--session" ]; then  # inside xvfb-run
   game=${2%/}
   log="$HOME/.local/share/qmoview/drive_c/meshview.txt"
+  settings="$HOME/.config/qmoview/vansels.ini"
   openbox >/dev/null 2>&1 &
   wm=$!
+  # Runs the launcher's command line (%f as given, or dropped) until a window titled
+  # as $1 shows, then ends it with SIGTERM, which closes it as the user would.
+  run() {
+    local title=$1 file=$2
+    local cmd
+    cmd=$(sed -n 's/^Exec=//p' /usr/share/applications/io.github.qmoview.QmoView.desktop)
+    ${cmd//%f/$file} >"$HOME/qmoview.out" 2>&1 &
+    local pid=$!
+    timeout 20 xdotool search --sync --name "$title" >/dev/null || {
+      cat "$HOME/qmoview.out"; fail "no window '$title' for '$file' in $PWD"; }
+    sleep 0.5
+    kill -0 "$pid" 2>/dev/null || { cat "$HOME/qmoview.out"; fail "qmoview exited early"; }
+    kill -TERM "$pid"
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "qmoview did not close"; }
+    wait "$pid" || fail "qmoview exited with status $?"
+    ! grep -qi 'unable to write' "$HOME/qmoview.out" || fail "a settings write was refused"
+  }
+  last_path() { tr -d '\r' <"$settings" | sed -n 's/^path=//p'; }
+
+  # A terminal start in the game directory with a model named: the model view's caption
+  # counts faces once a model is loaded.
   cd "$game"
-  /usr/bin/qmoview airship.qmo >"$HOME/qmoview.out" 2>&1 &
-  pid=$!
-  # The model view's caption counts faces once a model is loaded.
-  timeout 20 xdotool search --sync --name '^Model Viewer: [0-9]+ faces' >/dev/null || {
-    cat "$HOME/qmoview.out"; fail "the model named on the command line was not loaded"; }
-  sleep 0.5
-  kill -0 "$pid" 2>/dev/null || { cat "$HOME/qmoview.out"; fail "qmoview exited early"; }
-  kill -TERM "$pid"  # ends it as closing the main window does
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "qmoview did not close"; }
-  wait "$pid" || fail "qmoview exited with status $?"
-  kill "$wm" 2>/dev/null || true
+  run '^Model Viewer: [0-9]+ faces' airship.qmo
   grep -q "Loading mesh ${game}/airship.qmo" "$log" || fail "the log does not show the model loaded"
-  tr -d '\r' <"$HOME/.config/qmoview/vansels.ini" | grep -qx "path=${game}/" || fail "no settings in ~/.config/qmoview"
+  [ "$(last_path)" = "${game}/" ] || fail "settings in ~/.config/qmoview hold '$(last_path)'"
   [ ! -e /usr/bin/vansels.ini ] || fail "settings written beside the installed program"
-  ! grep -qi 'unable to write' "$HOME/qmoview.out" || fail "a settings write was refused"
+  # A launcher start without a file, from the home directory: back in the game directory.
+  cd "$HOME"
+  run '^QMO View' ''
+  [ "$(last_path)" = "${game}/" ] || fail "a launcher start listed '$(last_path)', not the last game directory"
+  kill "$wm" 2>/dev/null || true
   exit 0
 fi
 
