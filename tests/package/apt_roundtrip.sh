@@ -69,7 +69,7 @@ cp -r "$build/bin/mat" "$build"/bin/*.qmo "$tmp/game/"
 # The thumbnailer entry's command, as a file manager runs it, without a display.
 cmd=$(sed -n 's/^Exec=//p' /usr/share/thumbnailers/qmoview.thumbnailer)
 cmd=${cmd//%s/128}
-cmd=${cmd//%i/$tmp/game/crate.qmo}
+cmd=${cmd//%i/$tmp/game/airship.qmo}
 cmd=${cmd//%o/$tmp/thumb.png}
 env -u DISPLAY -u WAYLAND_DISPLAY $cmd || fail "the thumbnailer entry's command: $cmd"
 file "$tmp/thumb.png" | grep -q 'PNG image data' || fail "the thumbnailer wrote no PNG"
