@@ -304,6 +304,12 @@ std::vector<uint8_t> EncodeLzChunks(const uint8_t* data, size_t size, bool best)
     return out;
 }
 
+std::vector<uint8_t> EncodeLzChunk(const uint8_t* data, size_t start, size_t end, bool best) {
+    auto finder = std::make_unique<MatchFinder>(data, end);
+    for (size_t p = start > kMaxDistance ? start - kMaxDistance : 0; p < start; ++p) finder->Insert(p);
+    return best ? OptimalChunk(data, start, end, *finder) : LazyChunk(data, start, end, *finder);
+}
+
 std::vector<uint8_t> EncodeBlock(const uint8_t* data, size_t size, BlockMethod method, bool best) {
     if (size > std::numeric_limits<uint32_t>::max()) throw std::length_error("block too large");
     const auto unpacked = static_cast<uint32_t>(size);

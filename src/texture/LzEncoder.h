@@ -16,6 +16,11 @@ enum class BlockMethod { Lz, Zlib, Stored };
 // fast lazy one.
 std::vector<uint8_t> EncodeLzChunks(const uint8_t* data, size_t size, bool best);
 
+// One compressed chunk (the 0x00 marker and its tokens, never stored) for
+// data[start .. end), whose references may reach back into data[0 .. start): for
+// chunks of other sizes than EncodeLzChunks makes, as tests and benchmarks need.
+std::vector<uint8_t> EncodeLzChunk(const uint8_t* data, size_t start, size_t end, bool best);
+
 // One whole block: the 11-byte header and its payload (LZ chunks, LZ stored whole,
 // or a zlib stream at level 9). size must fit the header's 32-bit fields.
 std::vector<uint8_t> EncodeBlock(const uint8_t* data, size_t size, BlockMethod method, bool best);

@@ -191,3 +191,23 @@ TEST(GctWriter, FileReadsBackThroughTheTextureReader) {
 }
 
 }  // namespace
+
+TEST(LzEncoder, AChunkOfItsOwnRangeRefersBackIntoTheBytesBeforeIt) {
+    // The second kilobyte repeats the first: encoded after it, the chunk is a few
+    // references; both parses, never stored, decode to the bytes in a block.
+    Bytes data = fixtures::NoiseImage(20, 17, 3);  // 1,020 bytes
+    data.insert(data.end(), data.begin(), data.end());
+    for (bool best : {false, true}) {
+        const Bytes alone = EncodeLzChunk(data.data(), 0, 1020, best);
+        const Bytes after = EncodeLzChunk(data.data(), 1020, data.size(), best);
+        EXPECT_EQ(alone[0], 0x00) << best;
+        EXPECT_GT(alone.size(), 1020u) << "noise alone does not shrink, and is not stored";
+        EXPECT_LT(after.size(), 200u) << best;
+        Bytes block = fixtures::BlockHeader(0xCCCC, 0, uint32_t(data.size()), 1);
+        for (const Bytes* chunk : {&alone, &after}) {
+            for (int k = 0; k < 4; ++k) block.push_back(uint8_t(chunk->size() >> (8 * k)));
+            block.insert(block.end(), chunk->begin(), chunk->end());
+        }
+        EXPECT_EQ(Decode(block, data.size()), data) << best;
+    }
+}
