@@ -4,7 +4,10 @@ add_executable(gui_tests ${GUI_SOURCES})
 target_link_libraries(gui_tests PRIVATE qmo_gui qmo_testutil Qt6::Test GTest::gtest)
 target_compile_options(gui_tests PRIVATE -Wno-conversion)
 set_target_properties(gui_tests PROPERTIES AUTOMOC OFF)
-gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+# They share one X server: popup menus grab the pointer, drags and screen pictures see
+# every window on it, so one test at a time there (the unit tests still run alongside).
+gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+                     PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=xcb" RESOURCE_LOCK x_display)
 
 # The placement logic with a fake window needs no display.
 target_sources(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/PlacementTest.cpp
