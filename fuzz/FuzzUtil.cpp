@@ -99,15 +99,18 @@ void CheckStore(const qmo::MeshStore& s) {
 
 namespace fuzz {
 
-CanaryPair::CanaryPair(size_t size) : size_(size), a_(new uint8_t[size]), b_(new uint8_t[size]) { Refill(); }
+CanaryPair::CanaryPair(size_t size) : size_(size), a_(new uint8_t[size]), b_(new uint8_t[size]), dirty_(size) {
+    Refill();
+}
 CanaryPair::~CanaryPair() {
     delete[] a_;
     delete[] b_;
 }
 
 void CanaryPair::Refill() {
-    std::memset(a_, 0x00, size_);
-    std::memset(b_, 0xFF, size_);
+    std::memset(a_, 0x00, dirty_);
+    std::memset(b_, 0xFF, dirty_);
+    dirty_ = 0;
 }
 
 size_t CanaryPair::WrittenPrefix(bool failed) const {
@@ -117,6 +120,7 @@ size_t CanaryPair::WrittenPrefix(bool failed) const {
     size_t n = 0;
     while (n < size_ && std::memcmp(a_ + n, b_ + n, std::min(kStep, size_ - n)) == 0) n += std::min(kStep, size_ - n);
     while (n < size_ && a_[n] == b_[n]) ++n;
+    dirty_ = size_;
     if (failed) return n;
     for (size_t i = n; i < size_;) {
         const size_t len = std::min(kStep, size_ - i);
@@ -132,6 +136,7 @@ size_t CanaryPair::WrittenPrefix(bool failed) const {
         }
         i += len;
     }
+    dirty_ = n;  // everything past the prefix was just seen to hold its canary
     return n;
 }
 

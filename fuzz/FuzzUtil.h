@@ -65,6 +65,7 @@ private:
     size_t size_;
     uint8_t* a_;  // own allocations, so a write past the end meets a redzone
     uint8_t* b_;
+    mutable size_t dirty_;  // bytes that may differ from the canaries since the last refill
 };
 
 // The fields of an 11-byte block header, read from the format's layout.
