@@ -8,6 +8,7 @@
 #include "texture/GctFile.h"
 #include "texture/TextureRules.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,4 +148,17 @@ TEST(SampleGame, TheShipHasSeveralObjectsAndMaterialsAndTheRockManyFaces) {
     const auto rock = Load("asteroid.qmo");
     EXPECT_GE(rock->store->face.Count(), 1900);
     EXPECT_LE(rock->store->face.Count(), decltype(MeshStore::face)::kCapacity);
+}
+
+TEST(SampleGame, QmotoolInfoPrintsEveryModelsAccountWithoutAnError) {
+    for (const std::string& name : SampleModels()) {
+        QProcess p;
+        p.start(QMOTOOL_PATH, {"info", QString::fromStdString(kGame + name)});
+        ASSERT_TRUE(p.waitForFinished(30000)) << name;
+        EXPECT_EQ(p.exitCode(), 0) << name;
+        EXPECT_EQ(p.readAllStandardError().toStdString(), "") << name;
+        const std::string out = p.readAllStandardOutput().toStdString();
+        EXPECT_NE(out.find("PolygonObjects: "), std::string::npos) << name;
+        EXPECT_NE(out.find("done - VERT: "), std::string::npos) << name;
+    }
 }
