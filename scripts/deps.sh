@@ -14,7 +14,7 @@ pkgs=(cmake ninja-build g++ qt6-base-dev libgl-dev libgl1-mesa-dri zlib1g-dev
 pkgs+=(libtinygltf-dev nlohmann-json3-dev assimp-utils)
 command -v node >/dev/null && command -v npm >/dev/null || pkgs+=(nodejs npm)
 [ "${1:-}" = "--fuzz" ] && pkgs+=(clang-14 libclang-rt-14-dev)
-[ "${1:-}" = "--screenshot" ] && pkgs+=(imagemagick)  # scripts/screenshot.sh
+[ "${1:-}" = "--screenshot" ] && pkgs+=(imagemagick fonts-dejavu-core)  # scripts/screenshot.sh
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -51,17 +51,16 @@ shot() { import -window root -crop "$2" +repage "$1"; }
 # About a second after the load: the airship turned some 30 degrees about X and Y.
 start airship.qmo
 textured 0.3
-shot "$root/docs/img/viewer.png" 900x460+0+0
+shot "$tmp/viewer.png" 900x460+0+0
 
 mkdir -p "$tmp/sheet"
-for m in "$game"/*.qmo; do
-  name=$(basename "$m" .qmo)
-  build/bin/qmotool render --size 256 --turn 20,35,0 --samples 4 "$m" "$tmp/sheet/$name.png" 2>/dev/null
+for m in "$game"/*.qmo; do  # named MODEL.qmo.png, so that each label is the model's name
+  build/bin/qmotool render --size 256 --turn 20,35,0 --samples 4 "$m" "$tmp/sheet/$(basename "$m").png" 2>/dev/null
 done
-montage "$tmp"/sheet/*.png -tile x1 -geometry 256x256+6+6 -background black -fill white \
-  -label '%t' "$root/docs/img/models.png" 2>/dev/null ||
-  montage "$tmp"/sheet/*.png -tile x1 -geometry 256x256+6+6 -background black "$root/docs/img/models.png"
+montage -background black -fill white -font DejaVu-Sans -pointsize 18 -label '%t' "$tmp"/sheet/*.png \
+  -tile x1 -geometry 256x256+6+6 "$tmp/models.png"
 stop
+mv "$tmp/viewer.png" "$tmp/models.png" "$root/docs/img/"  # whole pictures only
 
 if [ -n "$all" ]; then
   for m in "$game"/*.qmo; do

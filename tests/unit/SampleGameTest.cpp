@@ -162,3 +162,21 @@ TEST(SampleGame, QmotoolInfoPrintsEveryModelsAccountWithoutAnError) {
         EXPECT_NE(out.find("done - VERT: "), std::string::npos) << name;
     }
 }
+
+TEST(SampleGame, EveryTexturedFaceSamplesAnAreaOfAtMostTwoImagesAcross) {
+    // The view samples a corner's (u, v) at s = v, t = -u: a face whose corners give
+    // no area shows one streak of its texture, one that spans many images a blur.
+    for (const std::string& name : SampleModels()) {
+        SCOPED_TRACE(name);
+        const auto l = Load(name);
+        const MeshStore& s = *l->store;
+        if (ChooseTextureSource(kMat, s.face[0].material, Exists).kind == TextureSourceKind::None) continue;
+        for (int32_t i = 0; i < s.face.Count(); ++i) {
+            const FvrtRecord* c = &s.fvrt[s.face[i].firstFvrt];
+            const float ds1 = c[1].v - c[0].v, dt1 = c[0].u - c[1].u, ds2 = c[2].v - c[0].v, dt2 = c[0].u - c[2].u;
+            ASSERT_GT(std::fabs(ds1 * dt2 - ds2 * dt1), 1e-7f) << "face " << i;
+            for (int k = 1; k < 3; ++k)
+                ASSERT_LE(std::max(std::fabs(c[k].u - c[0].u), std::fabs(c[k].v - c[0].v)), 2.0f) << "face " << i;
+        }
+    }
+}
