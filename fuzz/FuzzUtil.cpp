@@ -1,7 +1,9 @@
 #include "FuzzUtil.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,12 +28,26 @@ void RemoveScratch() {
     std::error_code ec;
     std::filesystem::remove_all(ScratchDir(), ec);
 }
+
+// A finding aborts without exit handlers: a later process removes what the
+// directories of processes that are gone still hold ("qmofuzz.<pid>.XXXXXX").
+void RemoveOrphans(const std::string& base) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("qmofuzz.", 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + 8, nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(e.path(), ec);
+    }
+}
 }  // namespace
 
 const std::string& ScratchDir() {
     static const std::string dir = [] {
         // Memory-backed where there is one: every run writes its input.
-        std::string tmpl = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/qmofuzz.XXXXXX" : "/tmp/qmofuzz.XXXXXX";
+        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        RemoveOrphans(base);
+        std::string tmpl = base + "/qmofuzz." + std::to_string(::getpid()) + ".XXXXXX";
         const char* d = ::mkdtemp(tmpl.data());
         if (!d) Fail("no scratch directory");
         return std::string(d);

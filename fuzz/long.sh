@@ -23,10 +23,11 @@ for t in "${targets[@]}"; do
   logs=$out/logs/$t
   rm -rf "$logs" && mkdir -p "$logs" "$out/corpus/$t" "$out/artifacts/$t"
   before=$(find "$out/artifacts/$t" -type f | wc -l)
+  options=$(fuzz_options "$t" "$out/seeds/$t")
   # Each job runs for the whole time; -reload shares what the others found.
-  # shellcheck disable=SC2046
+  # shellcheck disable=SC2086
   (cd "$logs" && "$OLDPWD/$FUZZ_BUILD/bin/fuzz_$t" -jobs="$workers" -workers="$workers" \
-     -max_total_time="$seconds" -reload=30 $(fuzz_options "$t" "$out/seeds/$t") -print_final_stats=1 \
+     -max_total_time="$seconds" -reload=30 $options -print_final_stats=1 \
      -artifact_prefix="$OLDPWD/$out/artifacts/$t/" "$OLDPWD/$out/corpus/$t" "$OLDPWD/$out/seeds/$t" \
      >/dev/null 2>&1) || true
   execs=0 cov=0 ft=0
