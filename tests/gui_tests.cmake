@@ -2,8 +2,7 @@
 file(GLOB GUI_SOURCES CONFIGURE_DEPENDS gl/*.cpp gui/*.cpp)
 add_executable(gui_tests ${GUI_SOURCES})
 target_link_libraries(gui_tests PRIVATE qmo_gui qmo_testutil Qt6::Test GTest::gtest)
-target_compile_options(gui_tests PRIVATE -Wno-conversion)
-set_target_properties(gui_tests PROPERTIES AUTOMOC OFF)
+target_link_libraries(gui_tests PRIVATE qmo_no_conversion_warnings)
 # They share one X server: popup menus grab the pointer, drags and screen pictures see
 # every window on it, so one test at a time there (the unit tests still run alongside).
 gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
@@ -33,6 +32,5 @@ target_link_libraries(gui_tests PRIVATE qmo_export_testutil)
 # Another program to drag files from, for the drop tests over XDND.
 add_executable(drag_source helpers/drag_source.cpp)
 target_link_libraries(drag_source PRIVATE Qt6::Widgets)
-set_target_properties(drag_source PROPERTIES AUTOMOC OFF)
 target_compile_definitions(gui_tests PRIVATE DRAG_SOURCE_PATH="$<TARGET_FILE:drag_source>")
 add_dependencies(gui_tests drag_source)
