@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/wait.h>
 
 using namespace fixtures;
@@ -17,7 +18,12 @@ struct ToolRun {
 // d: a TempDir or anything else with File(name), for the output files.
 template <class Dir>
 ToolRun Qmotool(const std::string& args, const Dir& d) {
-    const std::string cmd = std::string(QMOTOOL_PATH) + " " + args + " >" + d.File("out") + " 2>" + d.File("err");
+    // Mesa's driver is unloaded at exit, so LeakSanitizer cannot tell what it keeps from
+    // a leak of ours: the commands that draw go unchecked, as the GL tests do.
+    const bool draws = args.rfind("render ", 0) == 0 || args.rfind("thumbnail ", 0) == 0;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string env = draws && asan ? "ASAN_OPTIONS='" + std::string(asan) + ":detect_leaks=0' " : "";
+    const std::string cmd = env + QMOTOOL_PATH + " " + args + " >" + d.File("out") + " 2>" + d.File("err");
     const int rc = std::system(cmd.c_str());
     return {WEXITSTATUS(rc), testutil::ReadText(d.File("out")), testutil::ReadText(d.File("err"))};
 }
