@@ -87,6 +87,7 @@ public:
     // RenderHost
     bool AxesChecked() const override;
     void RestoreContext() override;
+    bool Shown() const override { return isExposed(); }
 
 protected:
     void exposeEvent(QExposeEvent* e) override;

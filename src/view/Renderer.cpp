@@ -50,11 +50,13 @@ void DrawModel(TextureSet& textures, RenderHost& host) {
     }
     PrepareTextures(textures, host);
     const MeshStore& s = host.Store();
+    const bool shown = host.Shown();
     glColor3f(0.7f, 0.7f, 0.7f);
     for (int32_t i = s.face.Count() - 1; i >= 0; --i) {
         if (!s.FaceDrawable(i)) continue;  // an index outside the filled tables is never followed
         const FaceRecord& f = s.face[i];
         if (textures.MultiTexture()) textures.BindMaterial(f.material, host);
+        if (!shown) continue;
         // A three-corner polygon is drawn as a triangle: the same picture, but GL can
         // merge consecutive triangles into one draw, which a polygon each cannot.
         glBegin(f.fvrtCount == 3 ? GL_TRIANGLES : GL_POLYGON);
@@ -68,7 +70,7 @@ void DrawModel(TextureSet& textures, RenderHost& host) {
         }
         glEnd();
     }
-    if (host.AxesChecked()) {
+    if (shown && host.AxesChecked()) {
         glDisable(GL_TEXTURE_2D);
         glBegin(GL_LINES);
         glColor3f(1, 1, 1);

@@ -14,6 +14,10 @@ public:
     // Called after the texture set was prepared: a message box or a nested frame may
     // have run meanwhile, so the host makes its context current again.
     virtual void RestoreContext() {}
+    // False while nothing drawn can be seen (a window not yet mapped or minimised): the
+    // frame then prepares and binds the textures and logs as any frame, but sends no
+    // faces or axes to GL.
+    virtual bool Shown() const { return true; }
 };
 
 // The state that holds for the context's life: model-view identity, black clear

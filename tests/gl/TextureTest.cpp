@@ -171,6 +171,14 @@ Bytes SolidGct(uint8_t r, uint8_t g, uint8_t b, int kind) {
     return GctFile(8, 8, block);
 }
 
+// Materials 22001, 22003, 22001, 22002 with a texture of each block kind, drawn solid.
+void ThreeMaterialsSolid(TexturedScene& sc) {
+    sc.Gct(22001, SolidGct(200, 0, 0, 0));
+    sc.Gct(22002, SolidGct(0, 200, 0, 1));
+    sc.Gct(22003, SolidGct(0, 0, 200, 2));
+    sc.Solid();
+}
+
 size_t Count(const std::vector<std::string>& lines, const std::string& s) { return size_t(std::count(lines.begin(), lines.end(), s)); }
 
 }  // namespace
@@ -215,10 +223,7 @@ TEST(TextureSet, OneMaterialGivesOneSlotAndNoPerFaceBinding) {
 
 TEST(TextureSet, DistinctMaterialsFillSlotsInOrderOfFirstUseAndBindFaceByFace) {
     TexturedScene sc({22001, 22003, 22001, 22002});
-    sc.Gct(22001, SolidGct(200, 0, 0, 0));
-    sc.Gct(22002, SolidGct(0, 200, 0, 1));
-    sc.Gct(22003, SolidGct(0, 0, 200, 2));
-    sc.Solid();
+    ThreeMaterialsSolid(sc);
     const TextureSet& t = sc.view->Textures();
     ASSERT_EQ(t.SlotCount(), 3);
     EXPECT_EQ(t.Slot(0).material, 22001);
@@ -240,6 +245,37 @@ TEST(TextureSet, DistinctMaterialsFillSlotsInOrderOfFirstUseAndBindFaceByFace) {
     const auto log = sc.Log();
     EXPECT_GE(Count(log, "22001, 22002"), 1u);
     EXPECT_GE(Count(log, "22003, 22001"), 1u);
+}
+
+TEST(TextureSet, AFrameNoOneCanSeeSendsNoFacesButBindsAndLogsAsAnyFrame) {
+    TexturedScene sc({22001, 22003, 22001, 22002});
+    ThreeMaterialsSolid(sc);
+    sc.view->coordinatesystemorigin1Click();  // the axes too
+    auto frame = [&](size_t& faces) {
+        const std::vector<std::string> before = sc.Log();
+        const int32_t frames = sc.view->FrameCount();
+        faces = guiutil::FeedbackFrame(*sc.view).size();
+        EXPECT_EQ(sc.view->FrameCount(), frames + 1);
+        const std::vector<std::string> after = sc.Log();
+        std::vector<std::string> binds;  // the frame's lines but the log's reopening
+        for (size_t i = before.size(); i < after.size(); ++i)
+            if (after[i].rfind("220", 0) == 0) binds.push_back(after[i]);
+        return binds;
+    };
+    size_t faces = 0;
+    const std::vector<std::string> shownLines = frame(faces);
+    EXPECT_EQ(faces, 4u);
+    EXPECT_EQ(shownLines, (std::vector<std::string> {"22002, 22001", "22001, 22002", "22003, 22001", "22001, 22003"}));
+    sc.view->hide();
+    for (int i = 0; i < 250 && sc.view->isExposed(); ++i) QTest::qWait(20);
+    ASSERT_FALSE(sc.view->isExposed());
+    GlMakeCurrent();
+    const std::vector<std::string> hiddenLines = frame(faces);
+    EXPECT_EQ(faces, 0u);
+    EXPECT_EQ(hiddenLines, shownLines);
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), sc.view->Textures().Slot(0).textureName);  // 22001, the last face's
 }
 
 TEST(TextureSet, BindingTheSameMaterialTwiceLogsAndBindsOnce) {
