@@ -65,6 +65,11 @@ void PackOne(const std::string& in, const std::string& out, const PackSettings& 
 
 // Every *.png of inDir (any case) into outDir, keeping the stem.
 int PackAll(const std::string& inDir, const std::string& outDir, const PackSettings& how, int jobs) {
+    // A folder that is not there would list no images: say so rather than pack none.
+    if (!std::filesystem::is_directory(qmo::NativePath(inDir))) {
+        std::cerr << inDir << ": no such directory\n";
+        return 1;
+    }
     std::vector<std::string> images = qmo::FindFiles(inDir + "/*.png");
     std::sort(images.begin(), images.end());
     std::error_code ec;

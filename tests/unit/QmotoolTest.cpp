@@ -58,6 +58,7 @@ TEST(Qmotool, InfoReportsTheErrorAfterTheLinesWritten) {
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 TEST(Qmotool, TextureWritesEveryKindAsPng) {
@@ -183,6 +184,10 @@ TEST(Qmotool, PackAllPacksEveryImageAndCountsTheFailures) {
     ASSERT_EQ(Qmotool("texture " + d.File("packed/WOOD.gct") + " " + d.File("w.png"), d).status, 0);
     EXPECT_EQ(Pixels(d.File("w.png")), good);
     EXPECT_EQ(Qmotool("pack -j 2 " + d.File("in/WOOD.PNG") + " " + d.File("x.gct"), d).status, 2);
+    const ToolRun none = Qmotool("pack --all " + d.File("nothere") + " " + d.File("made"), d);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, d.File("nothere") + ": no such directory\n");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(d.File("made"))));
 }
 
 TEST(Qmotool, APackedTextureIsWhatTheViewerDraws) {
