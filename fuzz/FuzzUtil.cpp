@@ -29,24 +29,25 @@ void RemoveScratch() {
     std::filesystem::remove_all(ScratchDir(), ec);
 }
 
-// A finding aborts without exit handlers: a later process removes what the
-// directories of processes that are gone still hold ("qmofuzz.<pid>.XXXXXX").
-void RemoveOrphans(const std::string& base) {
+}  // namespace
+
+void RemoveOrphanScratch(const std::string& base) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
         const std::string name = e.path().filename().string();
         if (name.rfind("qmofuzz.", 0) != 0) continue;
-        const long pid = std::strtol(name.c_str() + 8, nullptr, 10);
-        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(e.path(), ec);
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + 8, &end, 10);
+        if (end == name.c_str() + 8 || *end != '.' || pid <= 0) continue;  // not "<pid>."
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(e.path(), ec);
     }
 }
-}  // namespace
 
 const std::string& ScratchDir() {
     static const std::string dir = [] {
         // Memory-backed where there is one: every run writes its input.
         const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        RemoveOrphans(base);
+        RemoveOrphanScratch(base);
         std::string tmpl = base + "/qmofuzz." + std::to_string(::getpid()) + ".XXXXXX";
         const char* d = ::mkdtemp(tmpl.data());
         if (!d) Fail("no scratch directory");

@@ -19,8 +19,12 @@ inline void Check(bool ok, const char* what) {
 // Fails unless table slots past a count are poisoned (every fuzz build must poison).
 void RequirePoisoning();
 
-// A directory of this process, removed at exit.
+// A directory of this process ("qmofuzz.<pid>.XXXXXX" in /dev/shm, else /tmp),
+// removed at exit.
 const std::string& ScratchDir();
+// A finding aborts without exit handlers: removes the scratch directories in `base`
+// of processes that are gone, and nothing else.
+void RemoveOrphanScratch(const std::string& base);
 void WriteFile(const std::string& nativePath, const uint8_t* data, size_t size);
 std::string WriteScratch(const char* name, const uint8_t* data, size_t size);
 

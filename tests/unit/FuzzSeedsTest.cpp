@@ -3,6 +3,11 @@
 // and one past them), and every input kept from a finding passes the checks.
 #include "Fixtures.h"
 #include "FuzzHarness.h"
+#include "FuzzUtil.h"
+#include "TestUtil.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -28,4 +33,22 @@ TEST(FuzzSeeds, KeptFindingsPassTheirHarness) {
             t.run(input.data(), input.size());
         }
     }
+}
+
+// Harnesses run side by side in many processes: only the scratch directories of
+// processes that are gone are removed, never another name or a live process's.
+TEST(FuzzSeeds, OnlyScratchDirectoriesOfEndedProcessesAreRemoved) {
+    testutil::TempDir base;
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string gone = "qmofuzz." + std::to_string(child) + ".abc";
+    const std::string alive = "qmofuzz." + std::to_string(::getpid()) + ".abc";
+    for (const std::string& d : {gone, alive, std::string("qmofuzz.9Siasy"), std::string("other.1.x")})
+        std::filesystem::create_directory(base.File(d));
+    fuzz::RemoveOrphanScratch(base.Path());
+    EXPECT_FALSE(std::filesystem::exists(base.File(gone)));
+    EXPECT_TRUE(std::filesystem::exists(base.File(alive)));
+    EXPECT_TRUE(std::filesystem::exists(base.File("qmofuzz.9Siasy")));
+    EXPECT_TRUE(std::filesystem::exists(base.File("other.1.x")));
 }
