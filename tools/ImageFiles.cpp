@@ -1,5 +1,8 @@
 #include "ImageFiles.h"
 
+#include "platform/Exceptions.h"
+#include "platform/Paths.h"
+
 #include "texture/GctFile.h"
 
 #include <QSaveFile>
@@ -24,7 +27,13 @@ std::optional<QImage> ReadGctImage(const std::string& path) {
     return QImage(pixels.data(), width, height, stride, QImage::Format_RGB888).copy();
 }
 
-int WritePng(const QImage& image, const std::string& path) {
+int WritePng(const QImage& image, const std::string& path, const std::string& input) {
+    try {
+        qmo::RefuseToOverwrite(input, path);
+    } catch (const qmo::Exception& e) {
+        std::cerr << e.Message() << '\n';
+        return 1;
+    }
     QSaveFile out(QString::fromStdString(path));
     if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
         std::cerr << "Cannot write " << path << ": " << out.errorString().toStdString() << '\n';

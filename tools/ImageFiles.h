@@ -13,7 +13,8 @@ namespace qmotool {
 // Read errors are raised.
 std::optional<QImage> ReadGctImage(const std::string& path);
 
-// 0, or 1 with the reason on standard error.
-int WritePng(const QImage& image, const std::string& path);
+// 0, or 1 with the reason on standard error. An output that names the input file is
+// refused ("Refusing to overwrite the input ...").
+int WritePng(const QImage& image, const std::string& path, const std::string& input);
 
 }  // namespace qmotool

@@ -1,6 +1,7 @@
 #include "PackCommand.h"
 
 #include "BatchRunner.h"
+#include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "texture/GctWriter.h"
@@ -31,7 +32,8 @@ using Warn = std::function<void(const std::string&)>;
 // Reads a PNG (or any image Qt reads) as RGB rows; warns when alpha is dropped.
 QImage ReadRgb(const std::string& in, const Warn& warn) {
     QImage img;
-    if (!img.load(QString::fromStdString(in))) throw PackError(in + ": not a readable image");
+    if (!qmo::FileExists(in)) throw qmo::EInOutError(2);  // "File not found", as the other commands say
+    if (!img.load(QString::fromStdString(qmo::NativePath(in)))) throw PackError(in + ": not a readable image");
     if (img.hasAlphaChannel()) {
         const QImage argb = img.convertToFormat(QImage::Format_ARGB32);
         bool opaque = true;
@@ -49,6 +51,7 @@ QImage ReadRgb(const std::string& in, const Warn& warn) {
 }
 
 void PackOne(const std::string& in, const std::string& out, const PackSettings& how, const Warn& warn) {
+    qmo::RefuseToOverwrite(in, out);
     const QImage img = ReadRgb(in, warn);
     const std::string refusal = qmo::GctSizeRefusal(img.width(), img.height());
     if (!refusal.empty()) throw PackError(in + ": " + refusal);
@@ -60,7 +63,7 @@ void PackOne(const std::string& in, const std::string& out, const PackSettings& 
     QSaveFile f(QString::fromStdString(out));
     if (!f.open(QIODevice::WriteOnly) || f.write(reinterpret_cast<const char*>(file.data()), qint64(file.size())) !=
                                              qint64(file.size()) || !f.commit())
-        throw PackError(out + ": cannot write: " + f.errorString().toStdString());
+        throw PackError("Cannot write " + out + ": " + f.errorString().toStdString());
 }
 
 // Every *.png of inDir (any case) into outDir, keeping the stem.
@@ -128,7 +131,7 @@ int PackCommand(const std::vector<std::string>& args) {
     try {
         PackOne(files[0], files[1], how, [](const std::string& w) { std::cerr << "warning: " << w << '\n'; });
     } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
+        std::cerr << qmo::MessageOf(e) << '\n';
         return 1;
     }
     return 0;

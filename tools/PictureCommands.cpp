@@ -154,7 +154,7 @@ int Render(const std::vector<std::string>& args) {
     }
     if (files.size() != 2) return Usage("render needs MODEL.qmo and OUT.png");
     r.model = files[0];
-    return WritePng(RenderModel(r), files[1]);
+    return WritePng(RenderModel(r), files[1], files[0]);
 }
 
 namespace {
@@ -193,13 +193,14 @@ int Thumbnail(const std::vector<std::string>& args) {
     if (IsGct(input)) {
         const auto texture = ReadGctImage(input);
         if (!texture) return 1;
-        return WritePng(texture->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation), files[1]);
+        const QImage fitted = texture->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return WritePng(fitted, files[1], input);
     }
     ModelRequest r;
     r.model = input;
     r.width = r.height = size;
     r.background = {0, 0, 0, 0};
-    return WritePng(RenderModel(r), files[1]);
+    return WritePng(RenderModel(r), files[1], input);
 }
 
 }  // namespace qmotool

@@ -103,7 +103,7 @@ int Texture(const std::vector<std::string>& args) {
         return 2;
     }
     const auto image = qmotool::ReadGctImage(args[0]);
-    return image ? qmotool::WritePng(*image, args[1]) : 1;
+    return image ? qmotool::WritePng(*image, args[1], args[0]) : 1;
 }
 
 }  // namespace

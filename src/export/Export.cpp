@@ -52,10 +52,7 @@ std::vector<std::string> SideFiles(const std::string& outPath, ExportFormat form
 }
 
 void RefuseToOverwrite(const std::string& input, const std::vector<std::string>& outputs) {
-    std::error_code ec;
-    for (const std::string& out : outputs)
-        if (std::filesystem::equivalent(NativePath(input), out, ec))
-            throw Exception("Refusing to overwrite the input " + input + " with " + out);
+    for (const std::string& out : outputs) qmo::RefuseToOverwrite(input, out);
 }
 
 }  // namespace

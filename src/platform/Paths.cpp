@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 
 #include <dirent.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,6 +167,19 @@ std::vector<std::string> FindFiles(const std::string& systemPattern) {
     } catch (const EInOutError&) {
     }
     return names;
+}
+
+void RefuseToOverwrite(const std::string& input, const std::string& output) {
+    auto native = [](const std::string& p) {
+        try {
+            return NativePath(p);
+        } catch (const EInOutError&) {
+            return p;  // such a path names no existing file
+        }
+    };
+    std::error_code ec;
+    if (std::filesystem::equivalent(native(input), native(output), ec))
+        throw Exception("Refusing to overwrite the input " + input + " with " + output);
 }
 
 namespace {

@@ -24,6 +24,11 @@ bool FileExists(const std::string& systemPath);
 // A missing directory gives an empty list.
 std::vector<std::string> FindFiles(const std::string& systemPattern);
 
+// Raises "Refusing to overwrite the input IN with OUT" when OUT names the same file
+// as the input (any path or case that resolves to it): a tool's output never
+// replaces what it reads.
+void RefuseToOverwrite(const std::string& input, const std::string& output);
+
 // Directory of the running executable, with a trailing "/".
 std::string ProgramDirectory();
 // Tests run the program in a directory of their own; empty restores the real one.

@@ -145,8 +145,41 @@ TEST(Qmotool, PackRefusesWhatTheViewerCannotShowAndWritesNothing) {
     }
     EXPECT_EQ(Qmotool("pack --method lzma " + d.File("in.png") + " " + d.File("x.gct"), d).status, 2);
     EXPECT_EQ(Qmotool("pack " + d.File("in.png"), d).status, 2);
-    EXPECT_EQ(Qmotool("pack " + d.File("none.png") + " " + d.File("x.gct"), d).err,
-              d.File("none.png") + ": not a readable image\n");
+    EXPECT_EQ(Qmotool("pack " + d.File("none.png") + " " + d.File("x.gct"), d).err, "File not found\n");
+    WriteFile(d.File("text.png"), Bytes {'h', 'i'});
+    EXPECT_EQ(Qmotool("pack " + d.File("text.png") + " " + d.File("x.gct"), d).err,
+              d.File("text.png") + ": not a readable image\n");
+    QImage good(4, 4, QImage::Format_RGB888);
+    good.fill(Qt::blue);
+    ASSERT_TRUE(good.save(QString::fromStdString(d.File("good.png"))));
+    const ToolRun unwritable = Qmotool("pack " + d.File("good.png") + " " + d.File("nodir/x.gct"), d);
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.err.rfind("Cannot write " + d.File("nodir/x.gct") + ": ", 0), 0u) << unwritable.err;
+}
+
+TEST(Qmotool, NoCommandWritesOverItsInput) {
+    // Run inside the game's own folders, a slip of the tongue must not cost the original.
+    testutil::PictureGame game;
+    QImage img(4, 4, QImage::Format_RGB888);
+    img.fill(qRgb(5, 6, 7));
+    ASSERT_TRUE(img.save(QString::fromStdString(game.File("wood.png"))));
+    const std::string gct = game.File("mat/00022000.gct"), model = game.File("multi.qmo");
+    const Bytes gctBefore = ReadBytes(gct), pngBefore = ReadBytes(game.File("wood.png")), modelBefore = ReadBytes(model);
+    const struct { std::string args, in, out; } cases[] = {
+        {"pack ", game.File("wood.png"), game.File("wood.png")},
+        {"pack ", game.File("wood.png"), game.File("./WOOD.png")},  // another spelling of the same file
+        {"texture ", gct, gct},
+        {"render ", model, model},
+        {"thumbnail ", gct, gct},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = Qmotool(c.args + c.in + " " + c.out, game);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, "Refusing to overwrite the input " + c.in + " with " + c.out + "\n") << c.args;
+    }
+    EXPECT_EQ(ReadBytes(gct), gctBefore);
+    EXPECT_EQ(ReadBytes(game.File("wood.png")), pngBefore);
+    EXPECT_EQ(ReadBytes(model), modelBefore);
 }
 
 TEST(Qmotool, PackDropsAlphaWithAWarning) {
