@@ -139,7 +139,7 @@ void BM_PngWriting(benchmark::State& st) {
     const QImage image(px.data(), kSize, kSize, kSize * 4, QImage::Format_RGBA8888);
     const std::string out = g_dir + "/written.png";
     for (auto _ : st)
-        if (qmotool::WritePng(image, out) != 0) st.SkipWithError("PNG not written");
+        if (qmotool::WritePng(image, out, g_dir + "/full.qmo") != 0) st.SkipWithError("PNG not written");
 }
 
 BENCHMARK(BM_ProcessStartToPngWritten)->Unit(benchmark::kMillisecond)->MinTime(2);
