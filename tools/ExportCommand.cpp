@@ -1,6 +1,7 @@
 #include "ExportCommand.h"
 
 #include "BatchRunner.h"
+#include "UsageError.h"
 #include "export/Export.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
@@ -24,14 +25,16 @@ struct Args {
     std::vector<std::string> positional;
 };
 
-// Fills `a`; false for anything that is not the usage.
-bool Parse(const std::vector<std::string>& args, Args& a) {
-    bool gameDir = false;
+// Fills `a`; a UsageError for anything that is not the usage.
+void Parse(const std::vector<std::string>& args, Args& a) {
+    using qmotool::UsageError;
+    bool gameDir = false, options = true;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& s = args[i];
-        auto value = [&](const std::string& flag, std::string& out) {
-            if (s == flag && i + 1 < args.size()) {
-                out = args[++i];
+        // "--flag VALUE" or "--flag=VALUE"; a flag without its value is a usage error.
+        auto value = [&](const std::string& flag, const std::string& what, std::string& out) {
+            if (s == flag) {
+                out = qmotool::OptionValue(args, i, flag, what);
                 return true;
             }
             if (s.rfind(flag + "=", 0) == 0) {
@@ -41,36 +44,44 @@ bool Parse(const std::vector<std::string>& args, Args& a) {
             return false;
         };
         std::string v;
-        if (s == "--all") {
+        if (!options || s == "-" || s.empty() || s[0] != '-') {
+            a.positional.push_back(s);
+        } else if (s == "--") {
+            options = false;
+        } else if (s == "--all") {
             a.all = true;
-        } else if (value("--starting-mat", v)) {
+        } else if (value("--starting-mat", "a number", v)) {
             a.options.startingMat = StrToInt(v);
-        } else if (value("--game-dir", v)) {
+        } else if (value("--game-dir", "a directory", v)) {
             a.options.gameDir = v;
             gameDir = true;
-        } else if (value("--format", v)) {
+        } else if (value("--format", "glb, gltf or obj", v)) {
             a.format = ExportFormatOf("x." + v);
-            if (!a.format) return false;
-        } else if (value("--jobs", v) || value("-j", v) || (s.rfind("-j", 0) == 0 && s.size() > 2 && (v = s.substr(2), true))) {
+            if (!a.format) throw UsageError("--format wants glb, gltf or obj, not '" + v + "'");
+        } else if (value("--jobs", "a number of jobs", v) || value("-j", "a number of jobs", v) ||
+                   (s.rfind("-j", 0) == 0 && (v = s.substr(2), true))) {
             const int n = StrToIntDef(v, 0);
-            if (n < 1) return false;
+            if (n < 1) throw UsageError("-j wants a number of jobs from 1 up, not '" + v + "'");
             a.jobs = n;
-        } else if (s.size() > 1 && s[0] == '-') {
-            return false;
         } else {
-            a.positional.push_back(s);
+            throw UsageError("unknown option " + s);
         }
     }
-    if (a.positional.size() != 2) return false;
-    if (a.all) return !gameDir;
-    return !a.format && !a.jobs;  // those belong to --all
+    if (a.all) {
+        if (gameDir) throw UsageError("--game-dir does not go with --all: GAME_DIR is the game directory");
+        if (a.positional.size() != 2) throw UsageError("export --all needs GAME_DIR and OUT_DIR");
+        return;
+    }
+    if (a.format) throw UsageError("--format goes with --all; one model's format is OUT's extension");
+    if (a.jobs) throw UsageError("-j goes with --all");
+    if (a.positional.size() != 2) throw UsageError("export needs MODEL.qmo and OUT.glb, OUT.gltf or OUT.obj");
 }
 
 int One(const Args& a) {
     const std::string& model = a.positional[0];
     const std::string& out = a.positional[1];
     const auto format = ExportFormatOf(out);
-    if (!format) return -1;
+    if (!format) throw qmotool::UsageError("export writes .glb, .gltf or .obj, not '" + out + "'");
     ExportModel(model, out, *format, a.options, [](const std::string& w) { std::cerr << "warning: " << w << '\n'; });
     return 0;
 }
@@ -111,7 +122,7 @@ int All(const Args& a) {
 int ExportCommand(const std::vector<std::string>& args, const std::string& generator) {
     Args a;
     a.options.generator = generator;
-    if (!Parse(args, a)) return -1;
+    Parse(args, a);
     return a.all ? All(a) : One(a);
 }
 

@@ -19,7 +19,7 @@ std::optional<QImage> ReadGctImage(const std::string& path) {
         std::cerr << "LoadCompressedTextures (" << path << "): Invalid format: " << magic << '\n';
     });
     if (!fits) {
-        std::cerr << "Image of " << width << " x " << height << " pixels does not fit a texture ("
+        std::cerr << "Image of " << width << " x " << height << " pixels does not fit a texture slot ("
                   << qmo::kTexturePixelBytes << " bytes)\n";
         return std::nullopt;
     }

@@ -196,6 +196,11 @@ int Thumbnail(const std::vector<std::string>& args) {
         const QImage fitted = texture->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return WritePng(fitted, files[1], input);
     }
+    // Anything else would be read as a model and fail on its bytes, saying nothing useful.
+    if (QFileInfo(QString::fromStdString(input)).suffix().compare("qmo", Qt::CaseInsensitive) != 0) {
+        std::cerr << input << ": not a model (.qmo) or texture (.gct) file\n";
+        return 1;
+    }
     ModelRequest r;
     r.model = input;
     r.width = r.height = size;

@@ -10,6 +10,7 @@
 #include "Version.h"
 #include "ImageFiles.h"
 #include "PictureCommands.h"
+#include "UsageError.h"
 
 #include <QImage>
 
@@ -72,48 +73,58 @@ int Fail(const std::exception& e) {
     return 1;
 }
 
+int Usage(const std::string& problem) {
+    std::cout.flush();
+    std::cerr << "qmotool: " << problem << '\n' << kUsage;
+    return 2;
+}
+
 int Info(const std::vector<std::string>& args) {
     int32_t startingMat = 22000;
-    std::string file;
+    std::vector<std::string> files;
+    bool options = true;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--starting-mat" && i + 1 < args.size()) {
-            startingMat = qmo::StrToInt(args[++i]);
-        } else if (args[i].rfind("--starting-mat=", 0) == 0) {
-            startingMat = qmo::StrToInt(args[i].substr(15));
-        } else if (file.empty()) {
-            file = args[i];
+        const std::string& a = args[i];
+        if (options && a == "--") {
+            options = false;
+        } else if (options && a == "--starting-mat") {
+            startingMat = qmo::StrToInt(qmotool::OptionValue(args, i, a, "a number"));
+        } else if (options && a.rfind("--starting-mat=", 0) == 0) {
+            startingMat = qmo::StrToInt(a.substr(15));
+        } else if (options && a.size() > 1 && a[0] == '-') {
+            throw qmotool::UsageError("unknown option " + a);
         } else {
-            std::cerr << kUsage;
-            return 2;
+            files.push_back(a);
         }
     }
-    if (file.empty()) {
-        std::cerr << kUsage;
-        return 2;
-    }
+    if (files.size() != 1) throw qmotool::UsageError("info needs one FILE.qmo");
     auto store = std::make_unique<qmo::MeshStore>();
     StdoutSink out;
-    qmo::LoadMesh(file, startingMat, *store, out, [](const std::string&) {});
+    qmo::LoadMesh(files[0], startingMat, *store, out, [](const std::string&) {});
     return 0;
 }
 
 int Texture(const std::vector<std::string>& args) {
-    if (args.size() != 2) {
-        std::cerr << kUsage;
-        return 2;
+    std::vector<std::string> files;
+    bool options = true;
+    for (const std::string& a : args) {
+        if (options && a == "--")
+            options = false;
+        else if (options && a.size() > 1 && a[0] == '-')
+            throw qmotool::UsageError("unknown option " + a);
+        else
+            files.push_back(a);
     }
-    const auto image = qmotool::ReadGctImage(args[0]);
-    return image ? qmotool::WritePng(*image, args[1], args[0]) : 1;
+    if (files.size() != 2) throw qmotool::UsageError("texture needs IN.gct and OUT.png");
+    const auto image = qmotool::ReadGctImage(files[0]);
+    return image ? qmotool::WritePng(*image, files[1], files[0]) : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) {
-        std::cerr << kUsage;
-        return 2;
-    }
+    if (args.empty()) return Usage("no command given");
     if (args[0] == "--help" || args[0] == "-h") {
         std::cout << kUsage;
         return 0;
@@ -139,14 +150,12 @@ int main(int argc, char** argv) {
         if (cmd == "thumbnail") return qmotool::Thumbnail(args);
 #endif
         if (cmd == "export") {
-            const int rc = qmo::ExportCommand(args, std::string("qmotool ") + qmo::kProgramVersion);
-            if (rc >= 0) return rc;
-            std::cerr << kUsage;
-            return 2;
+            return qmo::ExportCommand(args, std::string("qmotool ") + qmo::kProgramVersion);
         }
+    } catch (const qmotool::UsageError& e) {
+        return Usage(e.what());
     } catch (const std::exception& e) {
         return Fail(e);
     }
-    std::cerr << kUsage;
-    return 2;
+    return Usage("unknown command '" + cmd + "'");
 }

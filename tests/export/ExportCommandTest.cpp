@@ -81,7 +81,7 @@ TEST(ExportOne, ErrorsWarningsAndUsageSayWhatHappened) {
     struct Case {
         std::string args;
         int status;
-        std::string err;  // exact, or the start of the usage
+        std::string err;  // exact, or a "qmotool: ..." line and the usage
     };
     const std::string ship = d.File("ship.qmo");
     const std::vector<Case> cases = {
@@ -105,10 +105,12 @@ TEST(ExportOne, ErrorsWarningsAndUsageSayWhatHappened) {
         TempDir scratch;
         const ToolRun r = Qmotool(c.args, scratch);
         EXPECT_EQ(r.status, c.status) << c.args;
-        if (c.err == usage)
-            EXPECT_EQ(r.err.rfind(usage, 0), 0u) << c.args << "\n" << r.err;
-        else
+        if (c.err == usage) {  // what is wrong, then the usage
+            EXPECT_EQ(r.err.rfind("qmotool: ", 0), 0u) << c.args << "\n" << r.err;
+            EXPECT_EQ(r.err.find("\n" + usage), r.err.find('\n')) << c.args << "\n" << r.err;
+        } else {
             EXPECT_EQ(r.err, c.err) << c.args;
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(d.File("o.glb")));
 

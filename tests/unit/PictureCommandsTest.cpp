@@ -183,6 +183,8 @@ TEST(PictureCommands, ErrorsGiveTheViewersTextsAndLeaveNoFile) {
     otherKind[17] = 0x50;
     otherKind[18] = 0x4B;
     WriteFile(game.File("kind.gct"), otherKind);
+    WriteFile(game.File("picture.bmp"), Bytes {'B', 'M', '6', 0, 0, 0, 0, 0, 0, 0});
+    WriteFile(game.File("picture.png"), Bytes {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
     TempDir badGame;  // the first face's texture cannot be decoded
     std::filesystem::create_directory(badGame.File("mat"));
     WriteFile(badGame.File("mat/00022000.gct"), otherKind);
@@ -198,6 +200,10 @@ TEST(PictureCommands, ErrorsGiveTheViewersTextsAndLeaveNoFile) {
         {{"thumbnail", Q(game.File("cut.qmo")), Q(out)}, "Read beyond end of file\n"},
         {{"thumbnail", Q(game.File("none.gct")), Q(out)}, "File not found\n"},
         {{"thumbnail", Q(game.File("kind.gct")), Q(out)}, "_BlockRead: Unknown format (504B)\n"},
+        {{"thumbnail", Q(game.File("picture.bmp")), Q(out)},
+         game.File("picture.bmp") + ": not a model (.qmo) or texture (.gct) file\n"},
+        {{"thumbnail", Q(game.File("picture.png")), Q(out)},
+         game.File("picture.png") + ": not a model (.qmo) or texture (.gct) file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

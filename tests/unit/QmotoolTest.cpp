@@ -95,6 +95,84 @@ TEST(Qmotool, TextureReportsAWrongMagicAndGoesOnButFailsOnErrors) {
     EXPECT_EQ(r.err, "_BlockRead: Unknown format (504B)\n");
     WriteFile(d.File("big.gct"), GctFile(512, 256, StoredWholeBlock({1, 2, 3})));
     EXPECT_EQ(Qmotool("texture " + d.File("big.gct") + " " + d.File("big.png"), d).status, 1);
+    // Not a texture at all: the viewer reads on after the magic, and the size is what fails.
+    WriteFile(d.File("p.bmp"), GctFile(512, 256, StoredWholeBlock({1, 2, 3}), "BM6_____"));
+    r = Qmotool("texture " + d.File("p.bmp") + " " + d.File("p.png"), d);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "LoadCompressedTextures (" + d.File("p.bmp") + "): Invalid format: BM6_____\n"
+                     "Image of 512 x 256 pixels does not fit a texture slot (202800 bytes)\n");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(d.File("p.png"))));
+}
+
+namespace {
+// A small model and texture to name on command lines.
+void WriteModelAndTexture(const TempDir& d, const std::string& model, const std::string& texture) {
+    Model m;
+    m.objects = {CubeObject("box", 1, 1)};
+    WriteFile(d.File(model), WriteModel(m));
+    WriteFile(d.File(texture), GctFile(4, 4, StoredWholeBlock(SolidImage(4, 4, 9, 9, 9))));
+}
+}  // namespace
+
+TEST(Qmotool, UsageErrorsSayWhatIsWrongBeforeTheUsage) {
+    TempDir d;
+    WriteModelAndTexture(d, "box.qmo", "t.gct");
+    const std::string box = d.File("box.qmo"), gct = d.File("t.gct"), out = d.File("o");
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "no command given"},
+        {"bogus", "unknown command 'bogus'"},
+        {"info", "info needs one FILE.qmo"},
+        {"info " + box + " extra", "info needs one FILE.qmo"},
+        {"info --starting-mat", "--starting-mat needs a number"},
+        {"info --starting-mat 5", "info needs one FILE.qmo"},
+        {"info -x.qmo", "unknown option -x.qmo"},
+        {"texture " + gct, "texture needs IN.gct and OUT.png"},
+        {"texture " + gct + " " + out + ".png extra", "texture needs IN.gct and OUT.png"},
+        {"texture -v " + gct + " " + out + ".png", "unknown option -v"},
+        {"export " + box + " " + out + ".fbx", "export writes .glb, .gltf or .obj, not '" + out + ".fbx'"},
+        {"export " + box + " " + out, "export writes .glb, .gltf or .obj, not '" + out + "'"},
+        {"export " + box, "export needs MODEL.qmo and OUT.glb, OUT.gltf or OUT.obj"},
+        {"export --starting-mat", "--starting-mat needs a number"},
+        {"export --game-dir", "--game-dir needs a directory"},
+        {"export --bogus " + box + " " + out + ".glb", "unknown option --bogus"},
+        {"export --format glb " + box + " " + out + ".glb",
+         "--format goes with --all; one model's format is OUT's extension"},
+        {"export -j 2 " + box + " " + out + ".glb", "-j goes with --all"},
+        {"export --all -j 0 " + d.Path() + " " + out, "-j wants a number of jobs from 1 up, not '0'"},
+        {"export --all -jx " + d.Path() + " " + out, "-j wants a number of jobs from 1 up, not 'x'"},
+        {"export --all -j", "-j needs a number of jobs"},
+        {"export --all --format", "--format needs glb, gltf or obj"},
+        {"export --all --format fbx " + d.Path() + " " + out, "--format wants glb, gltf or obj, not 'fbx'"},
+        {"export --all --game-dir x " + d.Path() + " " + out,
+         "--game-dir does not go with --all: GAME_DIR is the game directory"},
+        {"export --all " + d.Path(), "export --all needs GAME_DIR and OUT_DIR"},
+    };
+    for (const auto& [args, problem] : cases) {
+        const ToolRun r = Qmotool(args, d);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.err.substr(0, r.err.find("Usage: ")), "qmotool: " + problem + "\n") << args;
+        EXPECT_EQ(r.err.find("Usage: qmotool info"), r.err.find('\n') + 1) << args;
+    }
+    EXPECT_FALSE(QDir(QString::fromStdString(out)).exists());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out + ".png")));
+}
+
+TEST(Qmotool, TwoDashesEndTheOptions) {
+    TempDir d;
+    WriteModelAndTexture(d, "-x.qmo", "-t.gct");
+    const std::string dir = d.Path() + "/";
+    // Relative names, so that the file's name is the argument that starts with a dash.
+    const std::string cd = "cd '" + dir + "' && ";
+    auto run = [&](const std::string& args) {
+        const int rc = std::system((cd + QMOTOOL_PATH + " " + args + " >out 2>err").c_str());
+        return std::make_pair(WEXITSTATUS(rc), testutil::ReadText(d.File("err")));
+    };
+    EXPECT_EQ(run("info --starting-mat 7 -- -x.qmo"), std::make_pair(0, std::string()));
+    EXPECT_NE(testutil::ReadText(d.File("out")).find("Loading mesh -x.qmo...\n"), std::string::npos);
+    EXPECT_EQ(run("texture -- -t.gct -t.png"), std::make_pair(0, std::string()));
+    EXPECT_EQ(QImage(QString::fromStdString(d.File("-t.png"))).width(), 4);
+    EXPECT_EQ(run("export --starting-mat 7 -- -x.qmo -x.obj").first, 0);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(d.File("-x.obj"))));
 }
 
 namespace {
