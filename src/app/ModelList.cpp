@@ -26,7 +26,7 @@ std::vector<ModelListEntry> SortedModelList(const std::vector<std::string>& name
     for (const std::string& n : names) {
         std::string lower = AsciiLower(n);
         QString text = LegibleName(lower);
-        entries.push_back({std::move(lower), std::move(text)});
+        entries.push_back({std::move(lower), std::move(text), n});
     }
     // One sort key per name, then one sort: no collation work per comparison.
     const QCollator collator;
@@ -37,7 +37,9 @@ std::vector<ModelListEntry> SortedModelList(const std::vector<std::string>& name
     std::iota(order.begin(), order.end(), size_t {0});
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         const int c = keys[a].compare(keys[b]);
-        return c != 0 ? c < 0 : entries[a].name < entries[b].name;
+        if (c != 0) return c < 0;
+        if (entries[a].name != entries[b].name) return entries[a].name < entries[b].name;
+        return entries[a].file < entries[b].file;
     });
     std::vector<ModelListEntry> sorted;
     sorted.reserve(entries.size());

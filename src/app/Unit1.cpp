@@ -149,7 +149,7 @@ void TForm1::OpenModel(const OpenRequest& request) {
     char enter = 13;
     Edit1KeyPress(enter);
     if (request.modelName.empty()) return;
-    ComboBox1->setCurrentIndex(ComboBox1->findData(QByteArray::fromStdString(AsciiLower(request.modelName))));
+    ComboBox1->setCurrentIndex(ModelEntryFor(request.modelName));
     ComboBox1Click();
 }
 
@@ -166,6 +166,16 @@ std::string TForm1::SelectedModelName() const {
     return ComboBox1->currentData().toByteArray().toStdString();
 }
 
+int TForm1::ModelEntryFor(const std::string& fileName) const {
+    // The exact bytes first: "Barrel.qmo" and "barrel.qmo" are two entries listed alike.
+    const int exact = ComboBox1->findData(QByteArray::fromStdString(fileName));
+    if (exact >= 0) return exact;
+    const std::string lower = AsciiLower(fileName);
+    for (int i = 0; i < ComboBox1->count(); ++i)
+        if (AsciiLower(ComboBox1->itemData(i).toByteArray().toStdString()) == lower) return i;
+    return -1;
+}
+
 void TForm1::Edit1KeyPress(char& key) {
     if (key != 13) return;
     const std::string path = Edit1->text().toLocal8Bit().toStdString();
@@ -174,7 +184,7 @@ void TForm1::Edit1KeyPress(char& key) {
     ComboBox1->setCurrentIndex(-1);
     // Sorted once and appended in order, so the list stays sorted at no cost per insert.
     for (const ModelListEntry& e : SortedModelList(FindFiles(path + "*.qmo")))
-        ComboBox1->addItem(e.text, QByteArray::fromStdString(e.name));
+        ComboBox1->addItem(e.text, QByteArray::fromStdString(e.file));
     ComboBox1->setCurrentIndex(-1);
     key = 0;
 }

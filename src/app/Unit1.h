@@ -69,6 +69,9 @@ private:
     void BuildControls();
     TfrmMeshView& RequireView() const;
     std::string SelectedModelName() const;
+    // The model list's entry for a file of the listed directory: the one holding its
+    // exact name, else one matching it with ASCII case ignored; -1 for none.
+    int ModelEntryFor(const std::string& fileName) const;
 
     std::unique_ptr<IniFile> settings_;
     std::unique_ptr<TfrmMeshView> view_;

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qmo;
 using namespace fixtures;
 
@@ -69,4 +71,60 @@ TEST(ModelListWindow, TheListIsInReadingOrderAndTheFirstArgumentFollowsIt) {
     emit f.ComboBox1->activated(2);
     EXPECT_EQ(f.CurrentModelPath(), g.dir.Path() + "/zeta.qmo");
     EXPECT_TRUE(g.boxes.errors.empty());
+}
+
+TEST(ModelListWindow, NamesDifferingOnlyInCaseEachOpenTheirOwnFile) {
+    // One cube in "Barrel.qmo", two in "barrel.qmo": the caption tells which was read.
+    testutil::TempDir dir;
+    testutil::DriveC driveC;
+    guiutil::Boxes boxes;
+    SetProgramDirectoryForTesting(dir.Path() + "/");
+    const struct {
+        const char* name;
+        int cubes;
+    } files[] = {{"Barrel.qmo", 1}, {"barrel.qmo", 2}};
+    for (const auto& file : files) {
+        Model m;
+        m.publicMaterials = {"x"};
+        for (int i = 0; i < file.cubes; ++i)
+            m.objects.push_back(CubeObject("cube", 1, 1, static_cast<uint16_t>(8 * i)));
+        WriteFile(dir.File(file.name), WriteModel(m));
+    }
+    // The caption without the frame rate the view appends.
+    const auto counts = [](const TForm1& f) {
+        const std::string c = f.View()->Caption();
+        return c.substr(0, c.find(" - "));
+    };
+    const auto caption = [](int cubes) {
+        return "Model Viewer: " + std::to_string(12 * cubes) + " faces, " + std::to_string(8 * cubes) + " vertices";
+    };
+    {
+        TForm1 f("");
+        EXPECT_EQ(Items(f.ComboBox1), (std::vector<std::string> {"barrel.qmo", "barrel.qmo"}));
+        // Picking each entry opens the file it was listed from.
+        std::vector<std::string> opened;
+        for (int i = 0; i < f.ComboBox1->count(); ++i) {
+            f.ComboBox1->setCurrentIndex(i);
+            emit f.ComboBox1->activated(i);
+            const std::string name = f.CurrentModelPath().substr(dir.Path().size() + 1);
+            opened.push_back(name);
+            EXPECT_EQ(counts(f), caption(name == "Barrel.qmo" ? 1 : 2)) << name;
+        }
+        std::sort(opened.begin(), opened.end());
+        EXPECT_EQ(opened, (std::vector<std::string> {"Barrel.qmo", "barrel.qmo"}));
+    }
+    // Named on the command line, each file selects its own entry.
+    for (const auto& file : files) {
+        TForm1 f(dir.File(file.name));
+        EXPECT_EQ(f.CurrentModelPath(), dir.File(file.name));
+        EXPECT_EQ(counts(f), caption(file.cubes)) << file.name;
+    }
+    // A name matching neither exactly still finds an entry with the case ignored.
+    {
+        TForm1 f(dir.File("BARREL.QMO"));
+        EXPECT_TRUE(f.View()->ModelReady());
+        EXPECT_EQ(AsciiLower(f.CurrentModelPath()), AsciiLower(dir.File("barrel.qmo")));
+    }
+    EXPECT_TRUE(boxes.errors.empty());
+    SetProgramDirectoryForTesting("");
 }
