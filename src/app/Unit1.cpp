@@ -162,8 +162,17 @@ TfrmMeshView& TForm1::RequireView() const {
 
 std::string TForm1::SelectedModelName() const {
     // The directory's bytes, kept beside the shown text: a name that is not valid in the
-    // locale's encoding still opens.
-    return ComboBox1->currentData().toByteArray().toStdString();
+    // locale's encoding still opens, and so does one that differs from another only in case.
+    const std::string file = ComboBox1->currentData().toByteArray().toStdString();
+    // The listed name wherever it reaches this very file, so paths read as listed.
+    const std::string listed = AsciiLower(file);
+    if (listed == file) return file;
+    const std::string dir = Edit1->text().toLocal8Bit().toStdString();
+    try {
+        if (NativePath(dir + listed) == NativePath(dir + file)) return listed;
+    } catch (const EInOutError&) {
+    }
+    return file;
 }
 
 int TForm1::ModelEntryFor(const std::string& fileName) const {

@@ -50,6 +50,8 @@ TEST(ModelList, NamesAreAsciiLowerCasedAndSortedAsPeopleRead) {
     EXPECT_EQ(list[0].name, "apple.qmo");
     EXPECT_EQ(list[3].name, "caf\xe9.qmo");
     EXPECT_EQ(list[5].name, "\xc3\x89lan.qmo");  // only A to Z change case
+    EXPECT_EQ(list[0].file, "Apple.qmo");          // what is opened keeps the directory's bytes
+    EXPECT_EQ(list[6].file, "SHIP.QMO");
 }
 
 TEST(ModelList, TheOrderDoesNotDependOnTheDirectorys) {
@@ -58,4 +60,10 @@ TEST(ModelList, TheOrderDoesNotDependOnTheDirectorys) {
     std::vector<std::string> reversed(names.rbegin(), names.rend());
     EXPECT_EQ(Texts(SortedModelList(names)), Texts(SortedModelList(reversed)));
     EXPECT_EQ(Texts(SortedModelList(names)).front(), "a.qmo");
+    // Names listed alike still come in one order: "B.QMO" before "b.qmo" from either.
+    for (const auto& from : {names, reversed}) {
+        std::vector<std::string> files;
+        for (const ModelListEntry& e : SortedModelList(from)) files.push_back(e.file);
+        EXPECT_EQ(files, (std::vector<std::string> {"a.qmo", "B.QMO", "b.qmo", "c.qmo", "e.qmo", "\xc3\xa9.qmo"}));
+    }
 }

@@ -85,7 +85,7 @@ TEST(OpenWith, AModelArgumentListsItsDirectoryAndLoadsItAsIfPicked) {
         EXPECT_EQ(f->Edit1->text().toStdString(), s.Game()) << arg;
         EXPECT_EQ(Items(f->ComboBox1), (std::vector<std::string> {"boat.qmo", "tank.qmo"}));
         EXPECT_EQ(f->ComboBox1->currentText().toStdString(), "tank.qmo");
-        EXPECT_EQ(f->CurrentModelPath(), s.Game() + "TANK.QMO");  // the file as the directory names it
+        EXPECT_EQ(f->CurrentModelPath(), s.Game() + "tank.qmo");
         EXPECT_EQ(f->View()->MaterialDir, s.Game() + "mat/");
         EXPECT_TRUE(f->View()->ModelReady());
         EXPECT_TRUE(f->View()->RotateX1->isChecked());
