@@ -28,7 +28,9 @@ foreach(prog qmoview qmotool)
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   add_custom_command(
     OUTPUT ${QMO_GEN}/${prog}.1.gz
+    # A short source: the --version line would overrun the footer's middle.
     COMMAND ${HELP2MAN} --no-info --no-discard-stderr --section=1 "--name=${what}"
+            "--source=${prog} ${PROJECT_VERSION}"
             --include=${QMO_DATA}/${prog}.h2m --output=${QMO_GEN}/${prog}.1 ${QMO_GEN}/help/${prog}
     COMMAND ${GZIP} -9nf ${QMO_GEN}/${prog}.1
     DEPENDS ${prog} ${QMO_DATA}/${prog}.h2m ${PROJECT_SOURCE_DIR}/cmake/help-for-man.sh

@@ -19,6 +19,9 @@ shift
   usage && $0 ~ ("^ +(or: +)?" name "( |$)") { flush(); sub(/^ +(or: +)?/, "  or:  "); held = $0; next }
   usage && /^[ \t]/ { sub(/^[ \t]+/, " "); held = held $0; next }
   usage { flush(); usage = 0 }
+  /^Options:$/ { opts = 1 }
+  opts && /^$/ { opts = 0 }
+  opts { print; next }
   /^[a-z]+ / && ($1 in cmds) { print "" }
   { sub(/^         +/, ""); print }
   END { flush() }

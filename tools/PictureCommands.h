@@ -23,7 +23,8 @@
     "         error. A transparent background has alpha 0 wherever no face is drawn.\n" \
     "thumbnail for file managers: a .qmo is rendered on a transparent background,\n" \
     "         SIZE x SIZE (default 256); a .gct is its texture scaled to fit SIZE,\n" \
-    "         aspect kept. INPUT is a path or a file:// URI.\n" \
+    "         aspect kept. INPUT is a path or a file:// URI; any other kind of file\n" \
+    "         is refused.\n" \
     "         Both draw with EGL (a GPU device, else Mesa's surfaceless platform)\n" \
     "         into an offscreen framebuffer: no X server or Wayland display needed.\n"
 

@@ -59,8 +59,32 @@ const char kUsage[] =
     "         on a terminal, a line per model otherwise, and \"N exported, M failed\"\n"
     "         at the end; the exit status is 1 when any model failed.\n"
     "\n"
+    "Options:\n"
+    "  --starting-mat N   material = polygon material index + N names a face's\n"
+    "                     texture file (info, render, export; default 22000)\n"
+    "  --game-dir DIR     the textures come from DIR/mat/ (render, export; default:\n"
+    "                     the model's own directory)\n"
+    "  --all              every file of a directory: pack's *.png, export's *.qmo\n"
+    "  -j, --jobs JOBS    with --all, that many files at once (default: one per core)\n"
+    "  --format FORMAT    export --all's output: glb (default), gltf or obj\n"
+    "  --method METHOD    pack's encoding: lz (default), zlib or stored\n"
+    "  --best             pack: the smallest LZ parse (slower)\n"
+    "  --size W[xH]       render's picture in pixels, each 1 to 4096 (default 220)\n"
+    "  --wireframe        render: the faces as lines, as the view's menu\n"
+    "  --axes             render: the axes drawn, as the view's menu\n"
+    "  --turn X,Y,Z       render: turned by X, Y and Z degrees about those axes\n"
+    "  --background B     render: transparent, black (default) or #RRGGBB\n"
+    "  --samples N        render: N samples a pixel, 0 (default, off) to 64\n"
+    "  -s, --size SIZE    thumbnail: at most SIZE x SIZE pixels, 1 to 4096\n"
+    "                     (default 256)\n"
+    "  --                 the arguments after it are file names (info, texture,\n"
+    "                     export)\n"
+    "  -h, --help         print this help and exit\n"
+    "  --version          print the version and exit\n"
+    "\n"
     "On an error the error text goes to standard error and the exit status is 1;\n"
-    "a usage error exits with 2.\n";
+    "a usage error exits with 2, after one \"qmotool: ...\" line that says what is\n"
+    "wrong.\n";
 
 class StdoutSink : public qmo::LineSink {
 public:

@@ -41,8 +41,15 @@ for prog in qmoview qmotool; do
   page="$root/share/man/man1/$prog.1.gz"
   MANWIDTH=250 LC_ALL=C.UTF-8 man --warnings -l "$page" >"$tmp/$prog.txt" 2>"$tmp/$prog.err" || fail "man $prog"
   [ ! -s "$tmp/$prog.err" ] || { cat "$tmp/$prog.err"; fail "man $prog warns"; }
+  # The footer shows its source whole: "PROG VERSION", not a cut --version line.
+  version=$("$root/bin/$prog" --version | sed -nE "s/^$prog ([^ ]+).*/\\1/p")
+  tail -n 1 "$tmp/$prog.txt" | grep -qE "^$prog $version +[A-Z][a-z]+ [0-9]{4} +${prog^^}\\(1\\)$" ||
+    { tail -n 1 "$tmp/$prog.txt"; fail "$prog(1) footer"; }
+  sed -n '/^OPTIONS$/,/^[A-Z]/p' "$tmp/$prog.txt" >"$tmp/$prog.options"
   for word in $("$root/bin/$prog" --help | grep -oE -- '(^|[][ |(,])--?[a-zA-Z][a-zA-Z-]*' | sed -E 's/^[][ |(,]//' | sort -u); do
     grep -q -- "$word" "$tmp/$prog.txt" || fail "$prog(1) lacks $word"
+    # ... and each has an entry of its own under OPTIONS.
+    grep -qE -- "^ +(-[a-zA-Z-]+, )*$word( |,|$)" "$tmp/$prog.options" || fail "$prog(1) has no OPTIONS entry for $word"
   done
 done
 for cmd in $("$root/bin/qmotool" --help | sed -nE 's/^(Usage:|  or:|      ) *qmotool ([a-z]+).*/\2/p'); do
