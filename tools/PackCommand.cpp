@@ -1,6 +1,7 @@
 #include "PackCommand.h"
 
 #include "BatchRunner.h"
+#include "UsageError.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -100,33 +101,36 @@ int PackAll(const std::string& inDir, const std::string& outDir, const PackSetti
 }  // namespace
 
 int PackCommand(const std::vector<std::string>& args) {
+    using qmotool::UsageError;
     PackSettings how;
-    bool all = false;
+    bool all = false, optionsEnd = false;
     std::optional<int> jobs;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string method, count;
-        if (a == "--method" && i + 1 < args.size()) method = args[++i];
+        if (optionsEnd || a.empty() || a[0] != '-') files.push_back(a);
+        else if (a == "--") optionsEnd = true;
+        else if (a == "--method") method = qmotool::OptionValue(args, i, a, "lz, zlib or stored");
         else if (a.rfind("--method=", 0) == 0) method = a.substr(9);
         else if (a == "--best") how.best = true;
         else if (a == "--all") all = true;
-        else if ((a == "-j" || a == "--jobs") && i + 1 < args.size()) count = args[++i];
+        else if (a == "-j" || a == "--jobs") count = qmotool::OptionValue(args, i, a, "a number of jobs");
         else if (a.rfind("-j", 0) == 0 && a.size() > 2) count = a.substr(2);
         else if (a.rfind("--jobs=", 0) == 0) count = a.substr(7);
-        else if (!a.empty() && a[0] == '-') return -1;
-        else files.push_back(a);
+        else throw UsageError("unknown option " + a);
         if (!count.empty()) {
             jobs = qmo::StrToIntDef(count, 0);
-            if (*jobs < 1) return -1;
+            if (*jobs < 1) throw UsageError("-j wants a number of jobs from 1 up, not '" + count + "'");
         }
         if (method.empty()) continue;
         if (method == "lz") how.method = qmo::BlockMethod::Lz;
         else if (method == "zlib") how.method = qmo::BlockMethod::Zlib;
         else if (method == "stored") how.method = qmo::BlockMethod::Stored;
-        else return -1;
+        else throw UsageError("--method wants lz, zlib or stored, not '" + method + "'");
     }
-    if (files.size() != 2 || (jobs && !all)) return -1;
+    if (jobs && !all) throw UsageError("-j belongs to pack --all");
+    if (files.size() != 2) throw UsageError(all ? "pack --all needs IN_DIR and OUT_DIR" : "pack needs IN.png and OUT.gct");
     if (all) return PackAll(files[0], files[1], how, jobs.value_or(int(std::max(1u, std::thread::hardware_concurrency()))));
     try {
         PackOne(files[0], files[1], how, [](const std::string& w) { std::cerr << "warning: " << w << '\n'; });

@@ -3,4 +3,5 @@
 #include <string>
 #include <vector>
 
+// The exit status; a command line that is not the usage raises qmotool::UsageError.
 int PackCommand(const std::vector<std::string>& args);

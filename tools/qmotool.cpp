@@ -163,12 +163,7 @@ int main(int argc, char** argv) {
     try {
         if (cmd == "info") return Info(args);
         if (cmd == "texture") return Texture(args);
-        if (cmd == "pack") {
-            const int rc = PackCommand(args);
-            if (rc >= 0) return rc;
-            std::cerr << kUsage;
-            return 2;
-        }
+        if (cmd == "pack") return PackCommand(args);
 #ifdef QMOTOOL_PICTURES
         if (cmd == "render") return qmotool::Render(args);
         if (cmd == "thumbnail") return qmotool::Thumbnail(args);

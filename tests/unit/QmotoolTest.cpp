@@ -221,8 +221,20 @@ TEST(Qmotool, PackRefusesWhatTheViewerCannotShowAndWritesNothing) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
     }
-    EXPECT_EQ(Qmotool("pack --method lzma " + d.File("in.png") + " " + d.File("x.gct"), d).status, 2);
-    EXPECT_EQ(Qmotool("pack " + d.File("in.png"), d).status, 2);
+    const struct { std::string args, says; } usage[] = {
+        {"pack --method lzma a.png b.gct", "qmotool: --method wants lz, zlib or stored, not 'lzma'"},
+        {"pack a.png", "qmotool: pack needs IN.png and OUT.gct"},
+        {"pack --all in", "qmotool: pack --all needs IN_DIR and OUT_DIR"},
+        {"pack -j 2 a.png b.gct", "qmotool: -j belongs to pack --all"},
+        {"pack --all -j 0 in out", "qmotool: -j wants a number of jobs from 1 up, not '0'"},
+        {"pack --fast a.png b.gct", "qmotool: unknown option --fast"},
+        {"pack a.png --method", "qmotool: --method needs lz, zlib or stored"},
+    };
+    for (const auto& c : usage) {
+        const ToolRun r = Qmotool(c.args, d);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.says) << c.args;
+    }
     EXPECT_EQ(Qmotool("pack " + d.File("none.png") + " " + d.File("x.gct"), d).err, "File not found\n");
     WriteFile(d.File("text.png"), Bytes {'h', 'i'});
     EXPECT_EQ(Qmotool("pack " + d.File("text.png") + " " + d.File("x.gct"), d).err,
@@ -294,7 +306,6 @@ TEST(Qmotool, PackAllPacksEveryImageAndCountsTheFailures) {
     EXPECT_EQ(written, (QStringList {"00022000.gct", "WOOD.gct"}));  // nothing half-written beside them
     ASSERT_EQ(Qmotool("texture " + d.File("packed/WOOD.gct") + " " + d.File("w.png"), d).status, 0);
     EXPECT_EQ(Pixels(d.File("w.png")), good);
-    EXPECT_EQ(Qmotool("pack -j 2 " + d.File("in/WOOD.PNG") + " " + d.File("x.gct"), d).status, 2);
     const ToolRun none = Qmotool("pack --all " + d.File("nothere") + " " + d.File("made"), d);
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, d.File("nothere") + ": no such directory\n");
