@@ -20,6 +20,7 @@ constexpr size_t kChunkOutput = 32782;
 constexpr size_t kWindowMask = 4095;  // the ring of chain links covers the window
 constexpr int kHashBits = 15;
 constexpr int kFastDepth = 8;
+constexpr size_t kLazyBelow = 10;  // a token this long is taken without looking one further
 constexpr int kBestDepth = 512;
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
@@ -115,6 +116,7 @@ public:
         out_.push_back(static_cast<uint8_t>(c));
         out_.push_back(fill);
     }
+    size_t Size() const { return out_.size(); }
     std::vector<uint8_t> Finish() {
         Flush();
         return std::move(out_);
@@ -169,13 +171,24 @@ Option BestAt(const uint8_t* data, size_t p, size_t end, const MatchFinder& find
 }
 
 // The fast parse: the better of a run and the longest match found, taken one
-// position later when that gains more (lazy matching).
-std::vector<uint8_t> LazyChunk(const uint8_t* data, size_t start, size_t end, MatchFinder& finder) {
+// position later when that gains more (lazy matching). With mayGiveUp, empty when
+// the chunk is better stored: a quarter of the way in it has not got smaller.
+std::vector<uint8_t> LazyChunk(const uint8_t* data, size_t start, size_t end, MatchFinder& finder,
+                               bool mayGiveUp) {
     ChunkWriter w;
     size_t p = start;
     size_t misses = 0;  // positions without a token lately (halved by each token)
+    const size_t checkpoint = start + (end - start) / 4;
+    bool checked = !mayGiveUp;
     Option cur = BestAt(data, p, end, finder);
     while (p < end) {
+        if (!checked && p >= checkpoint) {
+            checked = true;
+            if (w.Size() > p - start + 1) {
+                for (size_t q = p; q < end; ++q) finder.Insert(q);  // later chunks refer back into it
+                return {};
+            }
+        }
         finder.Insert(p);
         if (cur.kind == Option::None) {
             // Where nothing matches for a while (noise), search ever fewer positions:
@@ -191,7 +204,7 @@ std::vector<uint8_t> LazyChunk(const uint8_t* data, size_t start, size_t end, Ma
             continue;
         }
         misses /= 2;  // one short match in noise does not bring the full search back
-        if (cur.kind != Option::None && cur.length < kMaxReference && p + 1 < end) {
+        if (cur.length < kLazyBelow && p + 1 < end) {
             Option next = BestAt(data, p + 1, end, finder);
             if (next.Gain() > cur.Gain()) {
                 w.Literal(data[p]);
@@ -292,8 +305,8 @@ std::vector<uint8_t> EncodeLzChunks(const uint8_t* data, size_t size, bool best)
     do {
         const size_t end = std::min(size, at + kChunkOutput);
         std::vector<uint8_t> chunk =
-            best ? OptimalChunk(data, at, end, *finder) : LazyChunk(data, at, end, *finder);
-        if (chunk.size() >= end - at + 1) {
+            best ? OptimalChunk(data, at, end, *finder) : LazyChunk(data, at, end, *finder, true);
+        if (chunk.empty() || chunk.size() >= end - at + 1) {
             chunk.assign(1, 0x80);
             chunk.insert(chunk.end(), data + at, data + end);
         }
@@ -307,7 +320,7 @@ std::vector<uint8_t> EncodeLzChunks(const uint8_t* data, size_t size, bool best)
 std::vector<uint8_t> EncodeLzChunk(const uint8_t* data, size_t start, size_t end, bool best) {
     auto finder = std::make_unique<MatchFinder>(data, end);
     for (size_t p = start > kMaxDistance ? start - kMaxDistance : 0; p < start; ++p) finder->Insert(p);
-    return best ? OptimalChunk(data, start, end, *finder) : LazyChunk(data, start, end, *finder);
+    return best ? OptimalChunk(data, start, end, *finder) : LazyChunk(data, start, end, *finder, false);
 }
 
 std::vector<uint8_t> EncodeBlock(const uint8_t* data, size_t size, BlockMethod method, bool best) {
