@@ -45,6 +45,8 @@ std::unique_ptr<BatchReport> ReportFor(std::FILE* out) {
     return std::make_unique<PlainLineReport>(out);
 }
 
+int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
 BatchSummary RunBatch(const std::vector<std::string>& items, int jobs,
                       const std::function<BatchOutcome(size_t)>& work, BatchReport& report) {
     BatchSummary summary;

@@ -54,6 +54,9 @@ private:
 // The bar on a terminal, plain lines otherwise.
 std::unique_ptr<BatchReport> ReportFor(std::FILE* out);
 
+// The number of jobs when none is asked for: one per core.
+int DefaultJobs();
+
 // Runs work(i) for every item on `jobs` threads (at least 1). An exception escaping
 // work counts as a failure with its message.
 BatchSummary RunBatch(const std::vector<std::string>& items, int jobs,

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <thread>
 
 namespace qmo {
 
@@ -58,10 +57,7 @@ void Parse(const std::vector<std::string>& args, Args& a) {
         } else if (value("--format", "glb, gltf or obj", v)) {
             a.format = ExportFormatOf("x." + v);
             if (!a.format) throw UsageError("--format wants glb, gltf or obj, not '" + v + "'");
-        } else if (value("--jobs", "a number of jobs", v) || value("-j", "a number of jobs", v) ||
-                   (s.rfind("-j", 0) == 0 && (v = s.substr(2), true))) {
-            const int n = StrToIntDef(v, 0);
-            if (n < 1) throw UsageError("-j wants a number of jobs from 1 up, not '" + v + "'");
+        } else if (const auto n = qmotool::JobsOption(args, i)) {
             a.jobs = n;
         } else {
             throw UsageError("unknown option " + s);
@@ -97,7 +93,7 @@ int All(const Args& a) {
     ExportOptions options = a.options;
     options.gameDir = gameDir;
     options.pngThreads = 1;  // the models run in parallel already
-    const int jobs = a.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    const int jobs = a.jobs.value_or(DefaultJobs());
     auto report = ReportFor(stderr);
     const BatchSummary sum = RunBatch(models, jobs, [&](size_t i) {
         BatchOutcome o;

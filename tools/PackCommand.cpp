@@ -15,7 +15,6 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -108,21 +107,15 @@ int PackCommand(const std::vector<std::string>& args) {
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        std::string method, count;
+        std::string method;
         if (optionsEnd || a.empty() || a[0] != '-') files.push_back(a);
         else if (a == "--") optionsEnd = true;
         else if (a == "--method") method = qmotool::OptionValue(args, i, a, "lz, zlib or stored");
         else if (a.rfind("--method=", 0) == 0) method = a.substr(9);
         else if (a == "--best") how.best = true;
         else if (a == "--all") all = true;
-        else if (a == "-j" || a == "--jobs") count = qmotool::OptionValue(args, i, a, "a number of jobs");
-        else if (a.rfind("-j", 0) == 0 && a.size() > 2) count = a.substr(2);
-        else if (a.rfind("--jobs=", 0) == 0) count = a.substr(7);
+        else if (const auto n = qmotool::JobsOption(args, i)) jobs = n;
         else throw UsageError("unknown option " + a);
-        if (!count.empty()) {
-            jobs = qmo::StrToIntDef(count, 0);
-            if (*jobs < 1) throw UsageError("-j wants a number of jobs from 1 up, not '" + count + "'");
-        }
         if (method.empty()) continue;
         if (method == "lz") how.method = qmo::BlockMethod::Lz;
         else if (method == "zlib") how.method = qmo::BlockMethod::Zlib;
@@ -131,7 +124,7 @@ int PackCommand(const std::vector<std::string>& args) {
     }
     if (jobs && !all) throw UsageError("-j belongs to pack --all");
     if (files.size() != 2) throw UsageError(all ? "pack --all needs IN_DIR and OUT_DIR" : "pack needs IN.png and OUT.gct");
-    if (all) return PackAll(files[0], files[1], how, jobs.value_or(int(std::max(1u, std::thread::hardware_concurrency()))));
+    if (all) return PackAll(files[0], files[1], how, jobs.value_or(qmo::DefaultJobs()));
     try {
         PackOne(files[0], files[1], how, [](const std::string& w) { std::cerr << "warning: " << w << '\n'; });
     } catch (const std::exception& e) {

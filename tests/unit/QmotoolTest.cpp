@@ -141,6 +141,7 @@ TEST(Qmotool, UsageErrorsSayWhatIsWrongBeforeTheUsage) {
         {"export --all -j 0 " + d.Path() + " " + out, "-j wants a number of jobs from 1 up, not '0'"},
         {"export --all -jx " + d.Path() + " " + out, "-j wants a number of jobs from 1 up, not 'x'"},
         {"export --all -j", "-j needs a number of jobs"},
+        {"export --all --jobs=0 " + d.Path() + " " + out, "-j wants a number of jobs from 1 up, not '0'"},
         {"export --all --format", "--format needs glb, gltf or obj"},
         {"export --all --format fbx " + d.Path() + " " + out, "--format wants glb, gltf or obj, not 'fbx'"},
         {"export --all --game-dir x " + d.Path() + " " + out,
@@ -227,6 +228,8 @@ TEST(Qmotool, PackRefusesWhatTheViewerCannotShowAndWritesNothing) {
         {"pack --all in", "qmotool: pack --all needs IN_DIR and OUT_DIR"},
         {"pack -j 2 a.png b.gct", "qmotool: -j belongs to pack --all"},
         {"pack --all -j 0 in out", "qmotool: -j wants a number of jobs from 1 up, not '0'"},
+        {"pack --all --jobs= in out", "qmotool: -j wants a number of jobs from 1 up, not ''"},
+        {"pack --all -j", "qmotool: -j needs a number of jobs"},
         {"pack --fast a.png b.gct", "qmotool: unknown option --fast"},
         {"pack a.png --method", "qmotool: --method needs lz, zlib or stored"},
     };
@@ -234,6 +237,12 @@ TEST(Qmotool, PackRefusesWhatTheViewerCannotShowAndWritesNothing) {
         const ToolRun r = Qmotool(c.args, d);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.says) << c.args;
+    }
+    // Every spelling of the job count gets past the options to the missing folder.
+    for (const std::string jobs : {"-j 2", "-j2", "-j=2", "--jobs 2", "--jobs=2"}) {
+        const ToolRun r = Qmotool("pack --all " + jobs + " " + d.File("none") + " " + d.File("out"), d);
+        EXPECT_EQ(r.status, 1) << jobs;
+        EXPECT_EQ(r.err, d.File("none") + ": no such directory\n") << jobs;
     }
     EXPECT_EQ(Qmotool("pack " + d.File("none.png") + " " + d.File("x.gct"), d).err, "File not found\n");
     WriteFile(d.File("text.png"), Bytes {'h', 'i'});
