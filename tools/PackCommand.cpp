@@ -2,13 +2,13 @@
 
 #include "BatchRunner.h"
 #include "UsageError.h"
+#include "export/OutputFiles.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "texture/GctWriter.h"
 
 #include <QImage>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <filesystem>
@@ -60,10 +60,7 @@ void PackOne(const std::string& in, const std::string& out, const PackSettings& 
     for (int y = 0; y < img.height(); ++y)
         std::copy_n(img.constScanLine(y), row, rgb.begin() + long(row * size_t(y)));
     const std::vector<uint8_t> file = qmo::EncodeGctFile(rgb.data(), img.width(), img.height(), how.method, how.best);
-    QSaveFile f(QString::fromStdString(out));
-    if (!f.open(QIODevice::WriteOnly) || f.write(reinterpret_cast<const char*>(file.data()), qint64(file.size())) !=
-                                             qint64(file.size()) || !f.commit())
-        throw PackError("Cannot write " + out + ": " + f.errorString().toStdString());
+    qmo::SaveBytes(out, file);
 }
 
 // Every *.png of inDir (any case) into outDir, keeping the stem.

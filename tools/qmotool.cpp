@@ -78,7 +78,7 @@ const char kUsage[] =
     "  -s, --size SIZE    thumbnail: at most SIZE x SIZE pixels, 1 to 4096\n"
     "                     (default 256)\n"
     "  --                 the arguments after it are file names (info, texture,\n"
-    "                     export)\n"
+    "                     pack, export)\n"
     "  -h, --help         print this help and exit\n"
     "  --version          print the version and exit\n"
     "\n"
