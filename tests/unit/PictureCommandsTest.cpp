@@ -247,30 +247,34 @@ TEST(PictureCommands, NoEglDisplayIsOneClearLine) {
 TEST(PictureCommands, UsageErrorsExitWithTwo) {
     PictureGame game;
     const QString model = Q(game.File("multi.qmo")), out = Q(game.File("out.png"));
-    const QStringList bad[] = {
-        {"render"},
-        {"render", model},
-        {"render", model, out, "extra"},
-        {"render", "--size", "0", model, out},
-        {"render", "--size", "4097x10", model, out},
-        {"render", "--size", "12x", model, out},
-        {"render", "--size", model, out},
-        {"render", "--turn", "1,2", model, out},
-        {"render", "--turn", "1,2,x", model, out},
-        {"render", "--background", "white", model, out},
-        {"render", "--background", "#12345", model, out},
-        {"render", "--starting-mat", "abc", model, out},
-        {"render", "--samples", "-1", model, out},
-        {"render", "--shiny", model, out},
-        {"thumbnail", model},
-        {"thumbnail", "-s", "0", model, out},
-        {"thumbnail", "-s", model, out},
-        {"thumbnail", "http://example.com/a.qmo", out},
+    const std::string sizes = "--size wants W or WxH, each from 1 to 4096, not '";
+    const std::string turns = "--turn wants three angles in degrees, X,Y,Z, not '";
+    const std::string backgrounds = "--background wants transparent, black or #RRGGBB, not '";
+    const struct { QStringList args; std::string problem; } bad[] = {
+        {{"render"}, "render needs MODEL.qmo and OUT.png"},
+        {{"render", model}, "render needs MODEL.qmo and OUT.png"},
+        {{"render", model, out, "extra"}, "render needs MODEL.qmo and OUT.png"},
+        {{"render", "--size", "0", model, out}, sizes + "0'"},
+        {{"render", "--size", "4097x10", model, out}, sizes + "4097x10'"},
+        {{"render", "--size", "12x", model, out}, sizes + "12x'"},
+        {{"render", "--size", model, out}, sizes + model.toStdString() + "'"},
+        {{"render", "--turn", "1,2", model, out}, turns + "1,2'"},
+        {{"render", "--turn", "1,2,x", model, out}, turns + "1,2,x'"},
+        {{"render", "--background", "white", model, out}, backgrounds + "white'"},
+        {{"render", "--background", "#12345", model, out}, backgrounds + "#12345'"},
+        {{"render", "--starting-mat", "abc", model, out}, "'abc' is not a valid integer value"},
+        {{"render", "--samples", "-1", model, out}, "--samples wants 0 to 64, not '-1'"},
+        {{"render", "--shiny", model, out}, "unknown option --shiny"},
+        {{"thumbnail", model}, "thumbnail needs INPUT and OUTPUT.png"},
+        {{"thumbnail", "-s", "0", model, out}, "-s wants a size from 1 to 4096"},
+        {{"thumbnail", "-s", model, out}, "-s wants a size from 1 to 4096"},
+        {{"thumbnail", "http://example.com/a.qmo", out}, "INPUT is not a local file: http://example.com/a.qmo"},
     };
-    for (const QStringList& args : bad) {
+    for (const auto& [args, problem] : bad) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const ToolRun r = Qmotool(args);
         EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "qmotool: " + problem);
         EXPECT_NE(r.err.find("Usage:"), std::string::npos);
         EXPECT_FALSE(Exists(out.toStdString()));
     }
