@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include "platform/ByteOrder.h"
+#include "texture/compr.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -13,24 +16,21 @@
 namespace qmo {
 namespace {
 
-// A stored chunk holds at most 32,782 output bytes (the 32,783-byte chunk buffer
-// less its marker). Cutting every chunk there means a compressed chunk that is
-// smaller than its stored form always fits the buffer too.
-constexpr size_t kChunkOutput = 32782;
+// A stored chunk holds at most the chunk buffer less its marker byte. Cutting every
+// chunk there means a compressed chunk that is smaller than its stored form always
+// fits the buffer too.
+constexpr size_t kChunkOutput = kChunkBufferSize - 1;
 constexpr size_t kWindowMask = 4095;  // the ring of chain links covers the window
 constexpr int kHashBits = 15;
 constexpr int kFastDepth = 8;
 constexpr size_t kLazyBelow = 10;  // a token this long is taken without looking one further
 constexpr int kBestDepth = 512;
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
-}
-
-std::vector<uint8_t> BlockHeader(uint8_t kindSecondByte, uint32_t packed, uint32_t unpacked, uint8_t chunked) {
-    std::vector<uint8_t> h {0xCC, kindSecondByte};
-    Put32(h, packed);
-    Put32(h, unpacked);
+std::vector<uint8_t> BlockHeader(uint16_t kind, uint32_t packed, uint32_t unpacked, uint8_t chunked) {
+    std::vector<uint8_t> h;
+    AppendU16Le(h, kind);
+    AppendU32Le(h, packed);
+    AppendU32Le(h, unpacked);
     h.push_back(chunked);
     return h;
 }
@@ -310,7 +310,7 @@ std::vector<uint8_t> EncodeLzChunks(const uint8_t* data, size_t size, bool best)
             chunk.assign(1, 0x80);
             chunk.insert(chunk.end(), data + at, data + end);
         }
-        Put32(out, static_cast<uint32_t>(chunk.size()));
+        AppendU32Le(out, static_cast<uint32_t>(chunk.size()));
         out.insert(out.end(), chunk.begin(), chunk.end());
         at = end;
     } while (at < size);
@@ -330,19 +330,19 @@ std::vector<uint8_t> EncodeBlock(const uint8_t* data, size_t size, BlockMethod m
     switch (method) {
     case BlockMethod::Lz: {
         const std::vector<uint8_t> payload = EncodeLzChunks(data, size, best);
-        block = BlockHeader(0xCC, static_cast<uint32_t>(payload.size()), unpacked, 1);
+        block = BlockHeader(kBlockKindLz, static_cast<uint32_t>(payload.size()), unpacked, 1);
         block.insert(block.end(), payload.begin(), payload.end());
         break;
     }
     case BlockMethod::Stored:
-        block = BlockHeader(0xCC, unpacked, unpacked, 0);
+        block = BlockHeader(kBlockKindLz, unpacked, unpacked, 0);
         block.insert(block.end(), data, data + size);
         break;
     case BlockMethod::Zlib: {
         uLongf len = compressBound(static_cast<uLong>(size));
         std::vector<uint8_t> z(len);
         if (compress2(z.data(), &len, data, static_cast<uLong>(size), 9) != Z_OK) throw std::bad_alloc();
-        block = BlockHeader(0xDD, static_cast<uint32_t>(len), unpacked, 0);
+        block = BlockHeader(kBlockKindZlib, static_cast<uint32_t>(len), unpacked, 0);
         block.insert(block.end(), z.begin(), z.begin() + static_cast<long>(len));
         break;
     }

@@ -17,8 +17,7 @@ TextureSet::TextureSet()
 TextureSet::~TextureSet() = default;
 
 void TextureSet::DeleteSetTextures() {
-    if (slotCount_ > 0) glDeleteTextures(slotCount_, textureNames_.data());
-    slotCount_ = 0;
+    if (plan_.count > 0) glDeleteTextures(plan_.count, textureNames_.data());
     plan_ = {};
 }
 
@@ -76,15 +75,14 @@ void TextureSet::LoadCompressedTextures(TextureHost& host) {
     plan_ = AssignTextureSlots(host.Store());
     auto& s = *textureSlots_;
     for (int i = 0; i < plan_.count; ++i) s[static_cast<size_t>(i)].material = plan_.material[static_cast<size_t>(i)];
-    slotCount_ = static_cast<uint8_t>(plan_.count);
     multiTexture_ = plan_.MultiTexture();
     binder_.Reset();  // the first face drawn binds its own texture
-    glGenTextures(slotCount_, textureNames_.data());
+    glGenTextures(plan_.count, textureNames_.data());
     glBindTexture(GL_TEXTURE_2D, 0);  // faces before the first upload show no texture, not an earlier one
 
     host.SetCaption("Loading textures...");
     host.Log().LogLine("Loading textures...");
-    for (int i = 0; i < slotCount_; ++i) {
+    for (int i = 0; i < plan_.count; ++i) {
         TextureSlot& slot = s[static_cast<size_t>(i)];
         slot.textureName = 0;  // a slot without an image binds no texture
         const std::string path = TextureFileName(host.MaterialDirectory(), slot.material, ".gct");

@@ -54,7 +54,7 @@ public:
 
     MaterialNumber PreparedMaterial() const { return preparedMaterial_; }
     bool MultiTexture() const { return multiTexture_; }
-    int SlotCount() const { return slotCount_; }
+    int SlotCount() const { return plan_.count; }
     const TextureSlot& Slot(int i) const { return (*textureSlots_)[static_cast<size_t>(i)]; }
     const std::array<uint32_t, kTextureSlots>& TextureNames() const { return textureNames_; }
     MaterialNumber BoundMaterial() const { return binder_.Bound(); }
@@ -76,7 +76,6 @@ private:
     };
     std::unique_ptr<std::array<TextureSlot, kTextureSlots>, FreeSlots> textureSlots_;
     SlotPlan plan_;
-    uint8_t slotCount_ = 0;
     MaterialBinder binder_;
     bool multiTexture_ = false;
 };

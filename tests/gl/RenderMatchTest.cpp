@@ -2,6 +2,7 @@
 // a frame of the real model view window give the same pixels.
 #include "GuiUtil.h"
 #include "PictureGame.h"
+#include "view/OffscreenGl.h"
 
 #include <QAction>
 #include <QImage>
@@ -97,4 +98,24 @@ TEST(RenderMatchesViewer, SamePixelsForEveryKindOfModelAndState) {
         EXPECT_GT(lit, 200);  // the model is in the picture, not just the background
     }
     EXPECT_EQ(boxes.messages.size(), 1u);
+}
+
+// A size outside 1 .. kMaxOffscreenSize is refused before any EGL call, with the size.
+TEST(OffscreenGl, SizeOutsideTheRangeIsRefusedWithItsSize) {
+    const struct {
+        int width, height;
+        const char* message;
+    } cases[] = {
+        {0, 10, "A picture of 0 x 10 pixels is not possible: 1 to 4096 each way"},
+        {10, -1, "A picture of 10 x -1 pixels is not possible: 1 to 4096 each way"},
+        {4097, 4096, "A picture of 4097 x 4096 pixels is not possible: 1 to 4096 each way"},
+    };
+    for (const auto& c : cases) {
+        try {
+            TOffscreenGl gl(c.width, c.height);
+            ADD_FAILURE() << c.width << " x " << c.height << " was accepted";
+        } catch (const EOffscreenError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
 }
