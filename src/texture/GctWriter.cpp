@@ -1,5 +1,6 @@
 #include "texture/GctWriter.h"
 
+#include "platform/ByteOrder.h"
 #include "texture/GctFile.h"
 
 #include <stdexcept>
@@ -26,8 +27,7 @@ std::vector<uint8_t> EncodeGctFile(const uint8_t* rgb, int32_t width, int32_t he
     const std::string refusal = GctSizeRefusal(width, height);
     if (!refusal.empty()) throw std::invalid_argument(refusal);
     std::vector<uint8_t> file {'C', 'R', 'G', 'B', '_', '_', '_', '_'};
-    for (int32_t v : {width, height})
-        for (int k = 0; k < 4; ++k) file.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+    for (int32_t v : {width, height}) AppendU32Le(file, static_cast<uint32_t>(v));
     file.push_back(0);
     const std::vector<uint8_t> block =
         EncodeBlock(rgb, static_cast<size_t>(width) * static_cast<size_t>(height) * 3, method, best);

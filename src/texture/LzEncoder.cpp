@@ -213,14 +213,9 @@ std::vector<uint8_t> LazyChunk(const uint8_t* data, size_t start, size_t end, Ma
                 continue;
             }
         }
-        size_t step = 1;
-        if (cur.kind == Option::Reference) {
-            w.Reference(cur.distance, cur.length);
-            step = cur.length;
-        } else {
-            w.Run(cur.length, data[p]);
-            step = cur.length;
-        }
+        const size_t step = cur.length;
+        if (cur.kind == Option::Reference) w.Reference(cur.distance, cur.length);
+        else w.Run(cur.length, data[p]);
         // Inside a long run only its tail can matter to later matches.
         const size_t from = std::max(p + 1, p + step > kMaxReference ? p + step - kMaxReference : p + 1);
         for (size_t q = from; q < p + step; ++q) finder.Insert(q);

@@ -163,13 +163,22 @@ TEST(LzEncoder, OptimalParseMatchesAnExhaustiveSearch) {
 
 TEST(GctWriter, RefusesSizesTheViewerCannotShow) {
     const struct { int32_t w, h; const char* says; } cases[] = {
-        {512, 256, "more than the viewer's texture slot holds (202800 bytes"},
-        {261, 260, "more than the viewer's texture slot holds"},
-        {1, 1, "rows of 1 pixels are 3 bytes, not a multiple of 4"},
-        {5, 4, "not a multiple of 4"},
-        {0, 4, "it has no pixels"},
+        {512, 256,
+         "the image is 512 x 256 pixels (393216 bytes of RGB), more than the viewer's texture slot holds "
+         "(202800 bytes, about 256 x 256)"},
+        {261, 260,
+         "the image is 261 x 260 pixels (203580 bytes of RGB), more than the viewer's texture slot holds "
+         "(202800 bytes, about 256 x 256)"},
+        {1, 1,
+         "rows of 1 pixels are 3 bytes, not a multiple of 4: the viewer would show the image skewed "
+         "(use a width that is a multiple of 4)"},
+        {5, 4,
+         "rows of 5 pixels are 15 bytes, not a multiple of 4: the viewer would show the image skewed "
+         "(use a width that is a multiple of 4)"},
+        {0, 4, "the image is 0 x 4 pixels: it has no pixels"},
+        {4, -1, "the image is 4 x -1 pixels: it has no pixels"},
     };
-    for (const auto& c : cases) EXPECT_NE(GctSizeRefusal(c.w, c.h).find(c.says), std::string::npos) << c.w;
+    for (const auto& c : cases) EXPECT_EQ(GctSizeRefusal(c.w, c.h), c.says) << c.w << "x" << c.h;
     for (auto [w, h] : {std::pair {4, 1}, {4, 4}, {256, 256}, {260, 260}, {8, 3}})
         EXPECT_EQ(GctSizeRefusal(w, h), "") << w << "x" << h;
 }
