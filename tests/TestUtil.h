@@ -3,6 +3,9 @@
 #include "platform/Exceptions.h"
 #include "platform/LineSink.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <string>
 #include <vector>
 
@@ -82,5 +85,14 @@ std::string ErrorOf(F&& f) {
     return "no error";
 }
 std::vector<std::string> SplitCrLf(const std::string& text);
+
+struct ToolRun {
+    int status;  // -1 when the program crashed or did not finish
+    std::string err;
+};
+
+// Runs a program as a file manager or a script would, with no X or Wayland display;
+// extraEnv holds "NAME=value" entries.
+ToolRun RunHeadless(const QString& program, const QStringList& args, const QStringList& extraEnv = {});
 
 }  // namespace testutil

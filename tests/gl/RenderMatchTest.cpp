@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QImage>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace qmo;
@@ -43,21 +42,7 @@ QImage ViewerFrame(const testutil::PictureGame& game, const Case& c) {
     return frame.mirrored().convertToFormat(QImage::Format_RGB888);  // GL's rows go bottom up
 }
 
-struct ToolRun {
-    int status;
-    std::string err;
-};
-
-ToolRun Render(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    p.setProcessEnvironment(env);
-    p.start(QMOTOOL_PATH, args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardError().toStdString()};
-}
+testutil::ToolRun Render(const QStringList& args) { return testutil::RunHeadless(QMOTOOL_PATH, args); }
 
 }  // namespace
 
@@ -84,7 +69,7 @@ TEST(RenderMatchesViewer, SamePixelsForEveryKindOfModelAndState) {
         if (c.wireframe) args << "--wireframe";
         if (c.axes) args << "--axes";
         args << QString::fromStdString(game.File(c.model)) << QString::fromStdString(out);
-        const ToolRun r = Render(args);
+        const testutil::ToolRun r = Render(args);
         ASSERT_EQ(r.status, 0) << r.err;
         const QImage drawn = QImage(QString::fromStdString(out)).convertToFormat(QImage::Format_RGB888);
         ASSERT_EQ(drawn.size(), shown.size());

@@ -17,30 +17,11 @@
 
 using namespace fixtures;
 using testutil::PictureGame;
+using testutil::RunHeadless;
 using testutil::TempDir;
+using testutil::ToolRun;
 
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string err;
-};
-
-// Runs a program as a file manager or a script would, with no X or Wayland display.
-ToolRun RunHeadless(const QString& program, const QStringList& args, const QStringList& extraEnv = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    for (const QString& kv : extraEnv) env.insert(kv.section('=', 0, 0), kv.section('=', 1));
-    // Mesa's driver is unloaded at exit, so LeakSanitizer cannot tell what it keeps
-    // from a leak of ours: the children that draw go unchecked, as the GL tests do.
-    if (env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(60000)) return {-1, "did not finish"};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError().toStdString()};
-}
 
 ToolRun Qmotool(const QStringList& args, const QStringList& extraEnv = {}) {
     return RunHeadless(QMOTOOL_PATH, args, extraEnv);
