@@ -45,6 +45,13 @@ const char kHelp[] =
     "the last path used).\n"
     "SIGINT, SIGTERM and SIGHUP end it as closing the main window does.\n";
 
+// A directory as the path field holds it: with its closing slash.
+std::string DirectoryText(const fs::path& dir) {
+    std::string text = dir.string();
+    if (text.empty() || text.back() != '/') text += '/';
+    return text;
+}
+
 // Paths are looked up as the system looks up game files: ASCII case ignored where
 // the name as written does not exist.
 std::optional<OpenRequest> RequestFor(const std::string& path, bool modelsOnly) {
@@ -61,16 +68,10 @@ std::optional<OpenRequest> RequestFor(const std::string& path, bool modelsOnly) 
     fs::path abs = fs::absolute(native, ec);
     if (ec) return std::nullopt;
     abs = abs.lexically_normal();
-    if (fs::is_directory(st)) {
-        std::string dir = abs.string();
-        if (dir.back() != '/') dir += '/';
-        return OpenRequest {dir, {}};
-    }
+    if (fs::is_directory(st)) return OpenRequest {DirectoryText(abs), {}};
     const std::string name = abs.filename().string();
     if (modelsOnly && !(name.size() > 4 && AsciiLower(name.substr(name.size() - 4)) == ".qmo")) return std::nullopt;
-    std::string dir = abs.parent_path().string();
-    if (dir.back() != '/') dir += '/';
-    return OpenRequest {dir, name};
+    return OpenRequest {DirectoryText(abs.parent_path()), name};
 }
 
 }  // namespace

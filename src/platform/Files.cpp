@@ -146,8 +146,8 @@ void UntypedFile::Seek(uint64_t position) {
         position_ = position;
         return;
     }
-    if (position > kMaxOffset || ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0)
-        EInOutError::RaiseErrno(position > kMaxOffset ? EINVAL : errno);
+    if (position > kMaxOffset) EInOutError::RaiseErrno(EINVAL);
+    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) EInOutError::RaiseErrno(errno);
     position_ = position;
     bufPos_ = bufLen_ = 0;
 }
