@@ -39,14 +39,18 @@ std::string Run_pack(const uint8_t* data, size_t size) {
     const qmo::BlockMethod methods[] = {qmo::BlockMethod::Lz, qmo::BlockMethod::Lz, qmo::BlockMethod::Zlib,
                                         qmo::BlockMethod::Stored};
     const std::vector<uint8_t> file = qmo::EncodeGctFile(image.data(), w, h, methods[method], method == 1);
+    // memset and memcmp: a byte loop over the whole slot costs more than a small image.
     static std::vector<uint8_t>* slot = new std::vector<uint8_t>(qmo::kTexturePixelBytes);
-    std::fill(slot->begin(), slot->end(), 0xA5);
+    static const std::vector<uint8_t>* canary = new std::vector<uint8_t>(qmo::kTexturePixelBytes, 0xA5);
+    std::memset(slot->data(), 0xA5, slot->size());
     qmo::MemoryFile in(file.data(), file.size());
     int32_t rw = 0, rh = 0;
     bool badMagic = false;
     const bool decoded = qmo::ReadGctFile(in, slot->data(), rw, rh, [&](const std::string&) { badMagic = true; });
     Check(decoded && !badMagic && rw == w && rh == h, "the header read back");
     Check(std::memcmp(slot->data(), image.data(), image.size()) == 0, "the pixels read back");
+    Check(std::memcmp(slot->data() + image.size(), canary->data(), slot->size() - image.size()) == 0,
+          "a byte past the image written");
     Check(in.Position() == file.size(), "the whole file consumed");
     return {};
 }
