@@ -102,7 +102,8 @@ ToolRun RunHeadless(const QString& program, const QStringList& args, const QStri
     p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForFinished(60000)) return {-1, "did not finish"};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError().toStdString()};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError().toStdString(),
+            p.readAllStandardOutput().toStdString()};
 }
 
 }  // namespace testutil

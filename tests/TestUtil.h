@@ -89,6 +89,7 @@ std::vector<std::string> SplitCrLf(const std::string& text);
 struct ToolRun {
     int status;  // -1 when the program crashed or did not finish
     std::string err;
+    std::string out;
 };
 
 // Runs a program as a file manager or a script would, with no X or Wayland display;

@@ -12,7 +12,7 @@ using testutil::TempDir;
 
 namespace {
 struct ToolRun {
-    int status;
+    int status;  // -1 when the program crashed
     std::string out, err;
 };
 // d: a TempDir or anything else with File(name), for the output files.
@@ -25,7 +25,7 @@ ToolRun Qmotool(const std::string& args, const Dir& d) {
     const std::string env = draws && asan ? "ASAN_OPTIONS='" + std::string(asan) + ":detect_leaks=0' " : "";
     const std::string cmd = env + QMOTOOL_PATH + " " + args + " >" + d.File("out") + " 2>" + d.File("err");
     const int rc = std::system(cmd.c_str());
-    return {WEXITSTATUS(rc), testutil::ReadText(d.File("out")), testutil::ReadText(d.File("err"))};
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, testutil::ReadText(d.File("out")), testutil::ReadText(d.File("err"))};
 }
 }  // namespace
 

@@ -8,7 +8,6 @@
 #include "texture/GctFile.h"
 #include "texture/TextureRules.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,14 +151,11 @@ TEST(SampleGame, TheShipHasSeveralObjectsAndMaterialsAndTheRockManyFaces) {
 
 TEST(SampleGame, QmotoolInfoPrintsEveryModelsAccountWithoutAnError) {
     for (const std::string& name : SampleModels()) {
-        QProcess p;
-        p.start(QMOTOOL_PATH, {"info", QString::fromStdString(kGame + name)});
-        ASSERT_TRUE(p.waitForFinished(30000)) << name;
-        EXPECT_EQ(p.exitCode(), 0) << name;
-        EXPECT_EQ(p.readAllStandardError().toStdString(), "") << name;
-        const std::string out = p.readAllStandardOutput().toStdString();
-        EXPECT_NE(out.find("PolygonObjects: "), std::string::npos) << name;
-        EXPECT_NE(out.find("done - VERT: "), std::string::npos) << name;
+        const testutil::ToolRun r = testutil::RunHeadless(QMOTOOL_PATH, {"info", QString::fromStdString(kGame + name)});
+        EXPECT_EQ(r.status, 0) << name;  // -1 for a crash
+        EXPECT_EQ(r.err, "") << name;
+        EXPECT_NE(r.out.find("PolygonObjects: "), std::string::npos) << name;
+        EXPECT_NE(r.out.find("done - VERT: "), std::string::npos) << name;
     }
 }
 
