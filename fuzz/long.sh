@@ -10,8 +10,9 @@
 # reach every table, slot and chunk limit. The bulk phase caps inputs at BULK_LEN bytes
 # (default 4096), where the formats' structure is, at several times the speed.
 # Needs the fuzz build (FUZZ_BUILD, default build-fuzz). Corpora persist in
-# $FUZZ_BUILD/long/corpus/<target> from one campaign to the next; findings go to
-# $FUZZ_BUILD/long/artifacts/<target>/.
+# $LONG_DIR/corpus/<target> (LONG_DIR defaults to $FUZZ_BUILD/long) from one campaign
+# to the next; findings go to $LONG_DIR/artifacts/<target>/. Campaigns that run at the
+# same time need LONG_DIRs of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source fuzz/common.sh
@@ -27,7 +28,10 @@ bulk_len=${BULK_LEN:-4096}
 # Allocation stacks only add detail to a report; a kept finding replays with them.
 export ASAN_OPTIONS="$ASAN_OPTIONS:malloc_context_size=0"
 
-out=$FUZZ_BUILD/long
+out=${LONG_DIR:-$FUZZ_BUILD/long}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+bin=$(cd "$FUZZ_BUILD/bin" && pwd)
 fuzz_seeds "$out/seeds"
 end=$(( $(date +%s) + minutes * 60 ))
 echo "${#targets[@]} targets in $minutes minutes on $workers workers$( ((goal)) && echo ", up to $goal executions each" || true)"
@@ -56,10 +60,10 @@ phase() {
   rm -rf "$logs" && mkdir -p "$logs"
   # Each job runs for the whole time; -reload shares what the others found.
   # shellcheck disable=SC2046
-  (cd "$logs" && "$OLDPWD/$FUZZ_BUILD/bin/fuzz_$t" -jobs="$workers" -workers="$workers" \
-     -max_total_time="$seconds" -reload=30 $(fuzz_options "$t" "$OLDPWD/$out/seeds/$t") "$@" \
-     -print_final_stats=1 -artifact_prefix="$OLDPWD/$out/artifacts/$t/" \
-     "$OLDPWD/$out/corpus/$t" "$OLDPWD/$out/seeds/$t" >/dev/null 2>&1) || true
+  (cd "$logs" && "$bin/fuzz_$t" -jobs="$workers" -workers="$workers" \
+     -max_total_time="$seconds" -reload=30 $(fuzz_options "$t" "$out/seeds/$t") "$@" \
+     -print_final_stats=1 -artifact_prefix="$out/artifacts/$t/" \
+     "$out/corpus/$t" "$out/seeds/$t" >/dev/null 2>&1) || true
 }
 
 report=()
