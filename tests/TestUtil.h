@@ -88,9 +88,12 @@ std::vector<std::string> SplitCrLf(const std::string& text);
 
 struct ToolRun {
     int status;  // -1 when the program crashed or did not finish
-    std::string err;
-    std::string out;
+    std::string out, err;
 };
+
+// std::system(command)'s exit status; -1 when a signal ended it, so that a crash never
+// reads as the status 0 the wait status then holds.
+int RunShell(const std::string& command);
 
 // Runs a program as a file manager or a script would, with no X or Wayland display;
 // extraEnv holds "NAME=value" entries.

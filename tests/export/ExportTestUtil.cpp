@@ -14,19 +14,11 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace exporttest {
 
-namespace {
-int Run(const std::string& cmd) {
-    const int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128;
-}
-}  // namespace
-
 ToolRun Qmotool(const std::string& args, const testutil::TempDir& d) {
-    const int rc = Run(std::string(QMOTOOL_PATH) + " " + args + " >" + d.File("out") + " 2>" + d.File("err"));
+    const int rc = testutil::RunShell(std::string(QMOTOOL_PATH) + " " + args + " >" + d.File("out") + " 2>" + d.File("err"));
     return {rc, testutil::ReadText(d.File("out")), testutil::ReadText(d.File("err"))};
 }
 
@@ -35,7 +27,7 @@ bool ValidateGltf(const std::vector<std::string>& files, std::string& report) {
     std::string cmd = std::string("NODE_PATH='") + GLTF_VALIDATOR_NODE_PATH + "' '" + NODE_EXECUTABLE + "' '" +
                       GLTF_VALIDATE_SCRIPT + "'";
     for (const std::string& f : files) cmd += " '" + f + "'";
-    const int rc = Run(cmd + " >" + d.File("report") + " 2>&1");
+    const int rc = testutil::RunShell(cmd + " >" + d.File("report") + " 2>&1");
     report = testutil::ReadText(d.File("report"));
     if (report.find("Cannot find module") != std::string::npos)
         report += "\nthe validator is not installed: run scripts/deps.sh";
@@ -43,7 +35,7 @@ bool ValidateGltf(const std::vector<std::string>& files, std::string& report) {
 }
 
 AssimpCounts AssimpInfo(const std::string& file, const testutil::TempDir& d) {
-    Run(std::string("'") + ASSIMP_EXECUTABLE + "' info '" + file + "' >" + d.File("assimp") + " 2>&1");
+    testutil::RunShell(std::string("'") + ASSIMP_EXECUTABLE + "' info '" + file + "' >" + d.File("assimp") + " 2>&1");
     std::istringstream in(testutil::ReadText(d.File("assimp")));
     AssimpCounts c;
     for (std::string line; std::getline(in, line);) {

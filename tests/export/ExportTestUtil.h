@@ -11,10 +11,7 @@
 
 namespace exporttest {
 
-struct ToolRun {
-    int status;
-    std::string out, err;
-};
+using testutil::ToolRun;
 ToolRun Qmotool(const std::string& args, const testutil::TempDir& scratch);
 
 // The Khronos validator on the files: true when none has an error or a warning.

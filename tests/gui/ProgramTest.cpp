@@ -51,8 +51,7 @@ TEST(Program, WithoutADisplayItSaysSoInOneLine) {
     TempDir d;
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(QMOVIEW_PATH) +
                             " 0 >" + d.File("out") + " 2>" + d.File("err");
-    const int rc = std::system(cmd.c_str());
-    EXPECT_EQ(WEXITSTATUS(rc), 1);
+    EXPECT_EQ(testutil::RunShell(cmd), 1);
     EXPECT_EQ(testutil::ReadText(d.File("err")),
               "qmoview: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session\n");
 }
@@ -61,7 +60,7 @@ TEST(Program, ACopyAloneInAnotherDirectoryStartsAndKeepsRunning) {
     TempDir d, driveC;
     std::filesystem::copy_file(QMOVIEW_PATH, d.File("qmoview"));
     const std::string help = d.File("qmoview") + " --help >" + d.File("help") + " 2>&1";
-    EXPECT_EQ(WEXITSTATUS(std::system(help.c_str())), 0);
+    EXPECT_EQ(testutil::RunShell(help), 0);
     EXPECT_NE(testutil::ReadText(d.File("help")).find("Usage: qmoview [INDEX]"), std::string::npos);
 
     const pid_t pid = ::fork();
@@ -89,9 +88,7 @@ TEST(Program, ADisplayThatCannotBeReachedIsOneLineAndStatusOne) {
     for (const char* platform : {"", "xcb"}) {  // chosen by Qt, or named
         const std::string cmd = "env -u WAYLAND_DISPLAY DISPLAY=" + display + " QT_QPA_PLATFORM=" + platform + " " +
                                 QMOVIEW_PATH + " 0 >" + d.File("out") + " 2>" + d.File("err");
-        const int rc = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(rc)) << platform;
-        EXPECT_EQ(WEXITSTATUS(rc), 1) << platform;
+        EXPECT_EQ(testutil::RunShell(cmd), 1) << platform;
         EXPECT_EQ(testutil::ReadText(d.File("err")),
                   "qmoview: cannot connect to the display " + display + "; start it from a desktop session\n")
             << platform;
@@ -167,6 +164,6 @@ TEST(Program, AModelOrGameDirectoryNamedOnTheCommandLineIsOpened) {
     }
     TempDir d;
     const std::string cmd = std::string(QMOVIEW_PATH) + " --version >" + d.File("out");
-    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+    EXPECT_EQ(testutil::RunShell(cmd), 0);
     EXPECT_EQ(testutil::ReadText(d.File("out")), "qmoview 1.0.2 (Mesh Viewer version 2.38)\n");
 }

@@ -5,16 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 
 using namespace fixtures;
 using testutil::TempDir;
+using testutil::ToolRun;
 
 namespace {
-struct ToolRun {
-    int status;  // -1 when the program crashed
-    std::string out, err;
-};
 // d: a TempDir or anything else with File(name), for the output files.
 template <class Dir>
 ToolRun Qmotool(const std::string& args, const Dir& d) {
@@ -24,8 +20,8 @@ ToolRun Qmotool(const std::string& args, const Dir& d) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string env = draws && asan ? "ASAN_OPTIONS='" + std::string(asan) + ":detect_leaks=0' " : "";
     const std::string cmd = env + QMOTOOL_PATH + " " + args + " >" + d.File("out") + " 2>" + d.File("err");
-    const int rc = std::system(cmd.c_str());
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, testutil::ReadText(d.File("out")), testutil::ReadText(d.File("err"))};
+    const int rc = testutil::RunShell(cmd);
+    return {rc, testutil::ReadText(d.File("out")), testutil::ReadText(d.File("err"))};
 }
 }  // namespace
 
@@ -165,8 +161,8 @@ TEST(Qmotool, TwoDashesEndTheOptions) {
     // Relative names, so that the file's name is the argument that starts with a dash.
     const std::string cd = "cd '" + dir + "' && ";
     auto run = [&](const std::string& args) {
-        const int rc = std::system((cd + QMOTOOL_PATH + " " + args + " >out 2>err").c_str());
-        return std::make_pair(WEXITSTATUS(rc), testutil::ReadText(d.File("err")));
+        const int rc = testutil::RunShell(cd + QMOTOOL_PATH + " " + args + " >out 2>err");
+        return std::make_pair(rc, testutil::ReadText(d.File("err")));
     };
     EXPECT_EQ(run("info --starting-mat 7 -- -x.qmo"), std::make_pair(0, std::string()));
     EXPECT_NE(testutil::ReadText(d.File("out")).find("Loading mesh -x.qmo...\n"), std::string::npos);
