@@ -21,6 +21,8 @@ bool GctImageHandler::HasMagic(QIODevice* device) {
 }
 
 bool GctImageHandler::canRead() const {
+    // A file named or declared ".gct" is read on past a wrong magic, as by the viewer.
+    if (format() == "gct") return device() && device()->isReadable();
     if (!HasMagic(device())) return false;
     setFormat("gct");
     return true;
@@ -66,7 +68,7 @@ QImageIOPlugin::Capabilities GctImagePlugin::capabilities(QIODevice* device, con
 QImageIOHandler* GctImagePlugin::create(QIODevice* device, const QByteArray& format) const {
     auto* handler = new GctImageHandler;
     handler->setDevice(device);
-    handler->setFormat(format.isEmpty() ? QByteArray("gct") : format);
+    handler->setFormat(format);  // empty when found by the magic
     return handler;
 }
 

@@ -8,6 +8,7 @@ namespace qmo::loaders {
 
 class GctImageHandler : public QImageIOHandler {
 public:
+    // The magic, or the format "gct" given by a file's name or by the caller.
     bool canRead() const override;
     bool read(QImage* image) override;
     // The magic at the device's position, which is left where it was.

@@ -1,7 +1,8 @@
 # Fails when a file under SRC includes a header of a higher layer of src/.
-# Layers, lowest first; a file may include its own layer and any lower one.
+# Layers, lowest first; a file may include its own layer and any lower one. loaders
+# (the image modules) sits on texture; nothing of the program includes it.
 # Usage: cmake -DSRC=<dir holding the layer folders> -P CheckIncludes.cmake
-set(layers platform mesh texture view app)
+set(layers platform mesh texture loaders view app)
 get_filename_component(SRC "${SRC}" ABSOLUTE)
 if(NOT IS_DIRECTORY "${SRC}")
   message(FATAL_ERROR "no source directory: ${SRC}")
