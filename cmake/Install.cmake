@@ -1,7 +1,7 @@
 # `cmake --install` (GNUInstallDirs; DESTDIR and CMAKE_INSTALL_PREFIX honoured): the two
 # programs, the launcher, the icons, the AppStream metadata, the manual pages, the MIME
-# package and the thumbnailer entry, and the Debian package built from the same tree by
-# `cpack -G DEB`.
+# package, the thumbnailer entry and the two image modules, and the Debian package built
+# from the same tree by `cpack -G DEB`.
 set(QMO_APP_ID io.github.qmoview.QmoView)
 set(QMO_DATA ${PROJECT_SOURCE_DIR}/data)
 set(QMO_GEN ${PROJECT_BINARY_DIR}/data)
@@ -63,6 +63,11 @@ install(FILES ${QMO_MANPAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${QMO_DATA}/qmoview-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME qmoview.xml)
 install(FILES ${QMO_DATA}/qmoview.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(FILES ${QMO_DATA}/copyright ${QMO_GEN}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The image modules, where the toolkits look under the prefix (the system's own
+# directories for /usr). In the package, gdk-pixbuf's trigger on its loader directory
+# rebuilds the loader cache; Qt finds plugins without a cache.
+install(TARGETS qmo_pixbufloader LIBRARY DESTINATION ${QMO_PIXBUF_LOADER_DIR})
+install(TARGETS qmo_qt_gct LIBRARY DESTINATION ${QMO_QT_IMAGEFORMATS_DIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qmoview)
@@ -76,7 +81,9 @@ one and shows it in an OpenGL window, textured from the game's compressed
 textures or as a wireframe, turned with the mouse or the keyboard.
 
 The package also holds qmotool, which gives the model reader and the
-texture decoder to scripts.")
+texture decoder to scripts, and image modules for gdk-pixbuf and Qt, through
+which image viewers and file managers open the textures (*.gct) and show
+their thumbnails; gdk-pixbuf's trigger registers its loader.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

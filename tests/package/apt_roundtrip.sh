@@ -2,7 +2,8 @@
 # CI, as root: the Debian package installed with apt-get, the installed programs run
 # from /usr/bin (the thumbnailer's command; the viewer through the launcher's command
 # line under Xvfb with a window manager: from a terminal in a game directory with a
-# model named, then from the home directory without one), the package removed again.
+# model named, then from the home directory without one), gdk-pixbuf's loader cache
+# with the texture loader from its trigger, the package removed again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -63,6 +64,9 @@ trap cleanup EXIT
 /usr/bin/qmotool --version | grep -q '^qmotool ' || fail "installed qmotool --version"
 # dpkg's triggers rebuilt the MIME database with the model type.
 grep -q 'model/x-qmo:\*\.qmo' /usr/share/mime/globs || fail "the MIME database lacks model/x-qmo after install"
+# ... and gdk-pixbuf's trigger the loader cache with the texture loader.
+pixbuf_cache=$(pkg-config --variable=gdk_pixbuf_cache_file gdk-pixbuf-2.0)
+grep -q 'libpixbufloader-gct.so"$' "$pixbuf_cache" || fail "gdk-pixbuf's loader cache lacks the texture loader after install"
 
 mkdir -p "$tmp/game" "$tmp/home"
 cp -r "$build/bin/mat" "$build"/bin/*.qmo "$tmp/game/"
@@ -73,9 +77,14 @@ cmd=${cmd//%i/$tmp/game/airship.qmo}
 cmd=${cmd//%o/$tmp/thumb.png}
 env -u DISPLAY -u WAYLAND_DISPLAY $cmd || fail "the thumbnailer entry's command: $cmd"
 file "$tmp/thumb.png" | grep -q 'PNG image data' || fail "the thumbnailer wrote no PNG"
+# A texture through the system's own gdk-pixbuf, as a GTK file manager reads it.
+env -u DISPLAY -u WAYLAND_DISPLAY gdk-pixbuf-thumbnailer -s 128 "$tmp/game/mat/00022000.gct" "$tmp/gct.png" ||
+  fail "gdk-pixbuf-thumbnailer on an installed system"
+file "$tmp/gct.png" | grep -q 'PNG image data, 128 x 128' || fail "gdk-pixbuf-thumbnailer wrote no thumbnail"
 env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u QMOVIEW_DRIVE_C HOME="$tmp/home" \
   xvfb-run -a -s "-screen 0 1280x1024x24" bash "$here/apt_roundtrip.sh" --session "$tmp/game/"
 
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -q qmoview >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log"; fail "apt-get remove"; }
 [ ! -e /usr/bin/qmoview ] && [ ! -e /usr/bin/qmotool ] || fail "programs left after removal"
+! grep -q 'libpixbufloader-gct.so"$' "$pixbuf_cache" || fail "the texture loader left in gdk-pixbuf's cache after removal"
 echo "package installed, run and removed: ok"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The install tree (`cmake --install` with DESTDIR and a prefix) and the Debian package
-# built from a build directory: every file in place, the launcher and the AppStream
-# file valid, the manual pages clean, the package's fields filled and lintian without
-# errors.
+# built from a build directory: every file in place (the image modules where gdk-pixbuf
+# and Qt look), the launcher and the AppStream file valid, the manual pages clean, the
+# package's fields filled and lintian without errors.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 tmp=$(mktemp -d)
@@ -12,7 +12,14 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >/dev/null
 root="$tmp/root/usr"
 app=io.github.qmoview.QmoView
-for f in bin/qmoview bin/qmotool share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
+# Where the toolkits look, as they say themselves, relative to /usr.
+pixbuf_dir=$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)
+qt_plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS)
+pixbuf_loader=${pixbuf_dir#/usr/}/libpixbufloader-gct.so
+qt_plugin=${qt_plugins#/usr/}/imageformats/libqmoview-gct.so
+[ "$pixbuf_loader" != "$pixbuf_dir/libpixbufloader-gct.so" ] && [ "$qt_plugin" != "$qt_plugins/imageformats/libqmoview-gct.so" ] ||
+  fail "the toolkits' module directories are not under /usr: $pixbuf_dir $qt_plugins"
+for f in $pixbuf_loader $qt_plugin bin/qmoview bin/qmotool share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
          share/icons/hicolor/scalable/apps/qmoview.svg share/icons/hicolor/256x256/apps/qmoview.png \
          share/man/man1/qmoview.1.gz share/man/man1/qmotool.1.gz \
          share/doc/qmoview/copyright share/doc/qmoview/changelog.gz \
@@ -35,6 +42,16 @@ grep -q '\*\.qmo' "$root/share/mime/model/x-qmo.xml" 2>/dev/null || grep -q 'mod
   fail "the MIME database lacks model/x-qmo"
 grep -qx 'TryExec=qmotool' "$root/share/thumbnailers/qmoview.thumbnailer" || fail "thumbnailer entry"
 file "$root/share/icons/hicolor/256x256/apps/qmoview.png" | grep -q 'PNG image data, 256 x 256' || fail "PNG icon size"
+# The installed loader registers with gdk-pixbuf's own tool and loads a texture; only
+# the toolkits' entry points leave the modules.
+"$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" "$root/$pixbuf_loader" >"$tmp/loaders.cache"
+grep -q '^"image/x-gct" ""$' "$tmp/loaders.cache" || fail "gdk-pixbuf-query-loaders does not take the installed loader"
+GDK_PIXBUF_MODULE_FILE="$tmp/loaders.cache" XDG_DATA_DIRS="$root/share:/usr/share" \
+  gdk-pixbuf-thumbnailer -s 64 "$build/bin/mat/00022000.gct" "$tmp/gct.png" || fail "no thumbnail through the installed loader"
+file "$tmp/gct.png" | grep -q 'PNG image data, 64 x 64' || fail "thumbnail through the installed loader"
+[ "$(nm -D --defined-only "$root/$pixbuf_loader" | awk '{print $3}' | sort | xargs)" = "fill_info fill_vtable" ] ||
+  fail "the loader exports more than fill_info and fill_vtable"
+nm -D --defined-only "$root/$qt_plugin" | grep -q ' qt_plugin_instance$' || fail "the Qt plugin has no plugin instance"
 
 # Manual pages: render without warnings, and name every option and subcommand --help names.
 for prog in qmoview qmotool; do
@@ -65,10 +82,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = graphics ] || fail "Section field"
 field Depends | grep -q 'libqt6widgets6' || fail "shlibdeps found no Qt dependency: $(field Depends)"
 field Depends | grep -q 'qt6-qpa-plugins' || fail "Depends lacks the platform plugins"
+field Depends | grep -q 'libgdk-pixbuf-2.0-0' || fail "shlibdeps found no gdk-pixbuf dependency: $(field Depends)"
 field Description | sed -n 2p | grep -q 'model files' || fail "no long description"
 dpkg-deb -c "$deb" >"$tmp/contents"
 for f in bin/qmoview bin/qmotool share/doc/qmoview/copyright share/applications/$app.desktop \
-         share/mime/packages/qmoview.xml share/thumbnailers/qmoview.thumbnailer; do
+         share/mime/packages/qmoview.xml share/thumbnailers/qmoview.thumbnailer $pixbuf_loader $qt_plugin; do
   grep -q "\./usr/$f\$" "$tmp/contents" || fail "not in the package: /usr/$f"
 done
 lintian --fail-on error "$deb" 2>&1 | grep -v 'not recommended' >"$tmp/lintian.log" || true
