@@ -168,6 +168,16 @@ TEST(ImageModules, EverySampleTextureAsQmotoolWritesIt) {
         ASSERT_TRUE(qt.ok);
         EXPECT_EQ(qt.format, "gct");
         EXPECT_TRUE(qt.pixels == tool);
+
+        // What a file dialog asks: the format and the size only.
+        int width = 0, height = 0;
+        GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path.c_str(), &width, &height);
+        ASSERT_NE(format, nullptr);
+        gchar* formatName = gdk_pixbuf_format_get_name(format);
+        EXPECT_STREQ(formatName, "gct");
+        g_free(formatName);
+        EXPECT_EQ(width, 256);
+        EXPECT_EQ(height, 256);
     }
 }
 
