@@ -12,9 +12,9 @@ pkgs=(cmake ninja-build g++ qt6-base-dev libgl-dev libgl1-mesa-dri zlib1g-dev
 # the exports back in the tests, node and npm run the glTF validator there (a node
 # from elsewhere, with its own npm, will do).
 pkgs+=(libtinygltf-dev nlohmann-json3-dev assimp-utils)
-# libgdk-pixbuf-2.0-dev: the ".gct" loader module builds on it; libgdk-pixbuf2.0-bin:
-# its tests run gdk-pixbuf-thumbnailer.
-pkgs+=(libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin)
+# libgdk-pixbuf-2.0-dev (found with pkg-config): the ".gct" loader module builds on it;
+# libgdk-pixbuf2.0-bin: its tests run gdk-pixbuf-thumbnailer.
+pkgs+=(libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin pkg-config)
 command -v node >/dev/null && command -v npm >/dev/null || pkgs+=(nodejs npm)
 [ "${1:-}" = "--fuzz" ] && pkgs+=(clang-14 libclang-rt-14-dev)
 [ "${1:-}" = "--screenshot" ] && pkgs+=(imagemagick fonts-dejavu-core)  # scripts/screenshot.sh
