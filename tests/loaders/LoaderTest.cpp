@@ -217,12 +217,25 @@ TEST(ImageModules, PaddedRowsAndAWrongMagicAsQmotoolWritesThem) {
     }
 }
 
-// Every fuzz seed: the valid ones load, the others fail with the reader's message;
-// each seed cut short at a range of points fails (or loads) without a crash.
+// The gct reader's fuzz seeds, and the block reader's in a file of a whole slot's size
+// (260 x 260, the block reader's destination): the valid ones load, the others fail
+// with the reader's message; each cut short at a range of points fails (or loads)
+// alike through every path, without a crash.
+std::vector<fixtures::Seed> TextureSeeds() {
+    std::vector<fixtures::Seed> seeds = fixtures::Seeds("gct_reader");
+    for (fixtures::Seed block : fixtures::Seeds("block_reader")) {
+        block.bytes = fixtures::GctFile(260, 260, block.bytes);
+        seeds.push_back(block);
+    }
+    return seeds;
+}
+
 TEST(ImageModules, FuzzSeedsAndTheirTruncationsFailCleanly) {
     testutil::TempDir dir;
     const std::string path = dir.File("seed.gct");
-    for (const fixtures::Seed& seed : fixtures::Seeds("gct_reader")) {
+    const std::vector<fixtures::Seed> seeds = TextureSeeds();
+    ASSERT_GT(seeds.size(), fixtures::Seeds("gct_reader").size());
+    for (const fixtures::Seed& seed : seeds) {
         SCOPED_TRACE(seed.error);
         fixtures::WriteFile(path, seed.bytes);
         const PixbufResult file = PixbufFromFile(path);
