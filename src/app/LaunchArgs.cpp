@@ -74,7 +74,33 @@ std::optional<OpenRequest> RequestFor(const std::string& path, bool modelsOnly) 
     return OpenRequest {DirectoryText(abs.parent_path()), name};
 }
 
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Where the text as the system reads it is a directory; a path it refuses is none.
+bool NamesDirectory(const std::string& path) {
+    std::error_code ec;
+    try {
+        return fs::is_directory(NativePath(path), ec);
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 }  // namespace
+
+bool LooksLikePath(const std::string& argument) {
+    if (argument.find_first_of("/\\") != std::string::npos) return true;
+    return argument.size() >= 4 && AsciiLower(argument.substr(argument.size() - 4)) == ".qmo";
+}
+
+ListingPath PathToList(const std::string& typed) {
+    if (typed.empty()) return {typed, false};  // the current directory, as the search reads it
+    if (IsSeparator(typed.back())) return {typed, !NamesDirectory(typed)};
+    if (NamesDirectory(typed)) return {typed + "/", false};
+    const size_t cut = typed.find_last_of("/\\");
+    if (cut == std::string::npos) return {typed, false};  // a name pattern in the current directory
+    return {typed, !NamesDirectory(typed.substr(0, cut + 1))};
+}
 
 std::optional<OpenRequest> OpenRequestForPath(const std::string& path) { return RequestFor(path, false); }
 

@@ -18,11 +18,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
 #include <clocale>
@@ -30,6 +33,23 @@
 namespace qmo {
 namespace {
 const char kLogPath[] = "C:\\meshview.txt";
+const char kDumpNames[] = "vert.wcp, vtnm.wcp, fvrt.wcp and face.wcp";
+
+std::function<std::string(const std::string&)>& FileDialogHook() {
+    static std::function<std::string(const std::string&)> hook;
+    return hook;
+}
+
+// Drive C's directory as the user finds it in a file manager.
+std::string DriveCDirectory() {
+    std::string dir = NativePath("C:\\");
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+}  // namespace
+
+void TForm1::SetFileDialogHookForTesting(std::function<std::string(const std::string&)> hook) {
+    FileDialogHook() = std::move(hook);
 }
 
 std::string TForm1::FirstArgument() {
@@ -51,10 +71,11 @@ TForm1::TForm1(std::string firstArgument) : firstArgument_(std::move(firstArgume
     setFont(font);
     setFixedSize(455, 267);
     BuildControls();
-    Guarded([this] { FormCreate(); });
+    Handle([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() {
+    TheLog().SetOnUnflushed(nullptr);
     Guarded([this] { FormDestroy(); });
     view_.reset();  // closes the log and releases the GL context
 }
@@ -70,14 +91,14 @@ void TForm1::BuildControls() {
     Load = new QPushButton("&Load", this);
     place(Load, "Load", 232, 4, 121, 25);
     Load->hide();
-    connect(Load, &QPushButton::clicked, this, [this] { Guarded([this] { LoadClick(); }); });
+    connect(Load, &QPushButton::clicked, this, [this] { Handle([this] { LoadClick(); }); });
     ListBox1 = new QListWidget(this);
     place(ListBox1, "ListBox1", 8, 56, 217, 201);
-    connect(ListBox1, &QListWidget::itemClicked, this, [this] { Guarded([this] { ListBox1Click(); }); });
+    connect(ListBox1, &QListWidget::itemClicked, this, [this] { Handle([this] { ListBox1Click(); }); });
     ComboBox1 = new QComboBox(this);
     place(ComboBox1, "ComboBox1", 40, 32, 185, 21);
     ComboBox1->setEditable(false);
-    connect(ComboBox1, &QComboBox::activated, this, [this] { Guarded([this] { ComboBox1Click(); }); });
+    connect(ComboBox1, &QComboBox::activated, this, [this] { Handle([this] { ComboBox1Click(); }); });
     Label5 = new QLabel(this);
     Label5->setObjectName("Label5");
     Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -87,22 +108,69 @@ void TForm1::BuildControls() {
     place(Label2, "Label2", 8, 32, 19, 13);
     Button1 = new QPushButton("Save Data (c:\\*.wcp)", this);
     place(Button1, "Button1", 232, 32, 121, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Handle([this] { Button1Click(); }); });
     Label3 = new QLabel("qmoview for Linux", this);
     place(Label3, "Label3", 240, 252, 213, 13);
     Button2 = new QPushButton("Get data from c:\\*.wcp", this);
     place(Button2, "Button2", 232, 64, 121, 25);
-    connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Handle([this] { Button2Click(); }); });
     Label4 = new QLabel("Starting MAT:", this);
     place(Label4, "Label4", 232, 112, 65, 13);
     Edit2 = new QLineEdit("22000", this);
     place(Edit2, "Edit2", 304, 104, 57, 21);
     Button3 = new QPushButton("Save as QMO", this);
     place(Button3, "Button3", 232, 144, 121, 25);
+    Browse = new QPushButton("&Browse...", this);
+    place(Browse, "Browse", 232, 4, 121, 25);
+    Browse->setToolTip("Open a model file or a game directory (Ctrl+O)");
+    connect(Browse, &QPushButton::clicked, this, [this] { Handle([this] { BrowseClick(); }); });
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, [this] { Handle([this] { BrowseClick(); }); });
+    // The free space of the right column, above the version label.
+    StatusLine = new QLabel(this);
+    place(StatusLine, "StatusLine", 232, 176, 221, 44);
+    StatusLine->setWordWrap(true);
+    StatusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    CaptionLine = new QLabel(this);
+    place(CaptionLine, "CaptionLine", 232, 222, 221, 14);
     // Labels size themselves to their text, from their given top-left corner.
     for (QLabel* l : {Label1, Label2, Label3, Label4}) l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
-    QWidget* order[] = {Edit1, Load, ListBox1, ComboBox1, Button1, Button2, Edit2, Button3};
+    // A button is widened only as far as its text needs in the font found here: the
+    // layout's sizes were made for a narrower 8-point font.
+    for (QPushButton* b : {Load, Button1, Button2, Button3, Browse})
+        b->resize(std::max(b->width(), b->sizeHint().width()), b->height());
+    QWidget* order[] = {Edit1, Browse, Load, ListBox1, ComboBox1, Button1, Button2, Edit2, Button3};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+bool TForm1::Handle(const std::function<void()>& handler) {
+    return Guarded([&] {
+        try {
+            handler();
+        } catch (...) {
+            try {
+                TheLog().Flush();
+            } catch (...) {  // the handler's own error is the one shown; the log is closed now
+            }
+            throw;
+        }
+        TheLog().Flush();
+    });
+}
+
+void TForm1::SetStatus(const std::string& text) {
+    status_ = text;
+    QString shown = QString::fromLocal8Bit(text.c_str());
+    shown.replace('/', QString("/") + QChar(0x200B));  // a break chance after each separator
+    StatusLine->setText(shown);
+    StatusLine->setToolTip(QString::fromLocal8Bit(text.c_str()));
+}
+
+void TForm1::ShowCaption(const QString& caption) {
+    // The counts and the rate without the view's own name.
+    static const QString prefix = "Model Viewer: ";
+    CaptionLine->setText(caption.startsWith(prefix) ? caption.mid(prefix.size()) : QString());
 }
 
 void TForm1::FormCreate() {
@@ -114,6 +182,15 @@ void TForm1::FormCreate() {
     LoadFormPlacement(*settings_, self, 60, 200, 463, 294);                  // 4
     try {
         LogOpen(kLogPath, true);                                             // 5
+        if (!logFlush_) {
+            logFlush_ = new QTimer(this);
+            logFlush_->setSingleShot(true);
+            logFlush_->setInterval(1000);
+            connect(logFlush_, &QTimer::timeout, this, [] { Guarded([] { TheLog().Flush(); }); });
+        }
+        TheLog().SetOnUnflushed([this] {
+            if (!logFlush_->isActive()) logFlush_->start();
+        });
     } catch (const Exception& e) {
         creationError_ = e.Message();
         throw;
@@ -122,8 +199,9 @@ void TForm1::FormCreate() {
     Edit1->setText(QString::fromLocal8Bit(start.c_str()));                   // 6
     create();  // the native window first, so the view can be transient for it
     view_ = std::make_unique<TfrmMeshView>(TheLog(), windowHandle());                  // 7
+    connect(view_.get(), &QWindow::windowTitleChanged, this, &TForm1::ShowCaption);
     for (QObject* target : {static_cast<QObject*>(this), static_cast<QObject*>(view_.get())})
-        new FileDrop(target, [this](const OpenRequest& r) { Guarded([&] { OpenModel(r); }); });
+        new FileDrop(target, [this](const OpenRequest& r) { Handle([&] { OpenModel(r); }); });
     LoadMeshViewPlacement(*settings_, *view_);                               // 8
     view_->show();                                                           // 9
     view_->MaterialDir = Edit1->text().toStdString() + "mat/";               // 10
@@ -137,6 +215,8 @@ void TForm1::FormCreate() {
     Label5->setGeometry(452 - Label5->width(), 238, Label5->width(), 13);
     if (const auto request = OpenRequestForPath(firstArgument_)) {           // 16
         OpenModel(*request);
+    } else if (LooksLikePath(firstArgument_)) {
+        throw Exception("File not found: " + firstArgument_);
     } else if (!firstArgument_.empty()) {
         const int n = StrToInt(firstArgument_);
         ComboBox1->setCurrentIndex(n >= 0 && n < ComboBox1->count() ? n : -1);
@@ -151,6 +231,33 @@ void TForm1::OpenModel(const OpenRequest& request) {
     if (request.modelName.empty()) return;
     ComboBox1->setCurrentIndex(ModelEntryFor(request.modelName));
     ComboBox1Click();
+}
+
+void TForm1::BrowseClick() {
+    const std::string start = Edit1->text().toLocal8Bit().toStdString();
+    std::string picked;
+    if (FileDialogHook()) {
+        picked = FileDialogHook()(start);
+    } else {
+        const QString file = QFileDialog::getOpenFileName(this, "Open a model or a game directory",
+                                                          QString::fromLocal8Bit(start.c_str()),
+                                                          "Model files (*.qmo *.QMO *.Qmo);;All files (*)");
+        picked = file.toLocal8Bit().toStdString();
+    }
+    if (picked.empty()) return;  // cancelled
+    const std::optional<OpenRequest> request = OpenRequestForPath(picked);
+    if (!request) throw Exception("File not found: " + picked);
+    OpenModel(*request);
+}
+
+void TForm1::BringToFront() {
+    if (view_) {
+        view_->show();
+        view_->raise();
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 TfrmMeshView& TForm1::RequireView() const {
@@ -187,7 +294,15 @@ int TForm1::ModelEntryFor(const std::string& fileName) const {
 
 void TForm1::Edit1KeyPress(char& key) {
     if (key != 13) return;
-    const std::string path = Edit1->text().toLocal8Bit().toStdString();
+    const ListingPath listing = PathToList(Edit1->text().toLocal8Bit().toStdString());
+    key = 0;
+    if (listing.missing) {  // said where it is seen, and what was listed stays
+        SetStatus("No such directory: " + listing.text);
+        return;
+    }
+    const std::string& path = listing.text;
+    if (path != Edit1->text().toLocal8Bit().toStdString()) Edit1->setText(QString::fromLocal8Bit(path.c_str()));
+    SetStatus("");
     if (view_) view_->MaterialDir = path + "mat/";
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
@@ -195,7 +310,6 @@ void TForm1::Edit1KeyPress(char& key) {
     for (const ModelListEntry& e : SortedModelList(FindFiles(path + "*.qmo")))
         ComboBox1->addItem(e.text, QByteArray::fromStdString(e.file));
     ComboBox1->setCurrentIndex(-1);
-    key = 0;
 }
 
 void TForm1::ComboBox1Click() {
@@ -212,12 +326,27 @@ void TForm1::LoadClick() {
     view.SetAutoRotation(true, true, false);
 }
 
-void TForm1::Button1Click() { SaveDumpFiles(RequireView().Store()); }
+void TForm1::Button1Click() {
+    SaveDumpFiles(RequireView().Store());
+    SetStatus(std::string("Saved ") + kDumpNames + " in " + DriveCDirectory());
+}
 
 void TForm1::Button2Click() {
     TfrmMeshView& view = RequireView();
     view.ClearMesh();
-    LoadDumpFiles(view.Store());
+    try {
+        LoadDumpFiles(view.Store());
+    } catch (...) {
+        SetStatus("");
+        for (const char* file : {kDumpVertPath, kDumpVtnmPath, kDumpFvrtPath, kDumpFacePath}) {
+            if (FileExists(file)) continue;
+            const std::string name = std::string(file).substr(3);  // after "C:\"
+            SetStatus(name + " is missing in " + DriveCDirectory());
+            break;
+        }
+        throw;
+    }
+    SetStatus(std::string("Read ") + kDumpNames + " from " + DriveCDirectory());
     view.FitAndOrient(true, true);
     view.SetAutoRotation(true, true, false);
 }
@@ -254,7 +383,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
                    : text.size() == 1                                     ? text.toLocal8Bit().at(0)
                                                                           : char(0);
         if (key == 0) return false;
-        Guarded([&] { Edit1KeyPress(key); });
+        Handle([&] { Edit1KeyPress(key); });
         return key == 0;  // a swallowed key does not reach the field
     }
     return QWidget::eventFilter(watched, e);

@@ -6,11 +6,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 
 using namespace qmo;
@@ -204,9 +206,154 @@ TEST(MainWindow, EnterListsThePathExactlyAsTyped) {
     EXPECT_EQ(f->ComboBox1->currentIndex(), -1);
     EXPECT_EQ(f->ComboBox1->count(), 5);
     TypePath(*f, p.dir.Path() + "/missing/");
-    EXPECT_EQ(f->ComboBox1->count(), 0);
+    EXPECT_EQ(f->ComboBox1->count(), 5);  // what was listed stays, and the status line says why
+    EXPECT_EQ(f->StatusText(), "No such directory: " + p.dir.Path() + "/missing/");
     EXPECT_TRUE(p.boxes.errors.empty());
     p.Stop(f);
+}
+
+TEST(MainWindow, ATypedDirectoryGetsItsSeparatorAndAMissingOneIsSaidInTheWindow) {
+    Program p;
+    std::filesystem::create_directories(p.dir.File("Game/mat"));
+    WriteFile(p.dir.File("Game/ship.qmo"), WriteModel({}));
+    WriteFile(p.dir.File("file.txt"), {'x'});
+    struct Case {
+        std::string typed, field, status;
+        std::vector<std::string> items;
+    } cases[] = {
+        {p.dir.Path() + "/Game", p.dir.Path() + "/Game/", "", {"ship.qmo"}},       // as a file manager copies it
+        {p.dir.Path() + "/game", p.dir.Path() + "/game/", "", {"ship.qmo"}},       // any case, as game paths are read
+        {p.Dir(), p.Dir(), "", {"a.qmo", "b.qmo", "dir.qmo", "ship.qmo"}},
+        {p.dir.Path() + "/nowhere/x", p.dir.Path() + "/nowhere/x", "No such directory: " + p.dir.Path() + "/nowhere/x", {}},
+        {p.dir.Path() + "/file.txt/", p.dir.Path() + "/file.txt/", "No such directory: " + p.dir.Path() + "/file.txt/", {}},
+    };
+    auto f = p.Start();
+    for (const Case& c : cases) {
+        TypePath(*f, p.Dir());  // a known list first
+        const auto before = Items(f->ComboBox1);
+        TypePath(*f, c.typed);
+        EXPECT_EQ(f->Edit1->text().toStdString(), c.field) << c.typed;
+        EXPECT_EQ(f->StatusText(), c.status) << c.typed;
+        EXPECT_EQ(Items(f->ComboBox1), c.status.empty() ? c.items : before) << c.typed;
+        if (c.status.empty()) EXPECT_EQ(f->View()->MaterialDir, c.field + "mat/") << c.typed;
+        EXPECT_EQ(f->StatusLine->toolTip().toStdString(), c.status);
+    }
+    EXPECT_TRUE(p.boxes.errors.empty());
+    p.Stop(f);
+}
+
+TEST(MainWindow, AModelPathOnTheCommandLineThatNamesNothingIsNotFound) {
+    Program p;
+    for (const std::string arg : {p.dir.Path() + "/AIRSHP.QMO", std::string("nothing.qmo"), std::string("x\\y"),
+                                  std::string("games/x")}) {
+        p.boxes.errors.clear();
+        auto f = p.Start(arg);
+        EXPECT_EQ(p.boxes.errors, std::vector<std::string> {"File not found: " + arg + "."});
+        EXPECT_FALSE(f->View()->ModelReady()) << arg;
+        EXPECT_EQ(f->ComboBox1->count(), 4) << arg;  // the start directory is listed all the same
+        p.Stop(f);
+    }
+}
+
+TEST(MainWindow, BrowseAndCtrlOOpenWhatTheFileDialogPicks) {
+    Program p;
+    std::filesystem::create_directories(p.dir.File("other"));
+    Model boat;
+    boat.publicMaterials = {"x"};
+    boat.objects = {CubeObject("boat", 1, 1)};
+    WriteFile(p.dir.File("other/Boat.qmo"), WriteModel(boat));
+    WriteFile(p.dir.File("other/readme.txt"), {'x'});
+    std::vector<std::string> asked;
+    std::string answer;
+    TForm1::SetFileDialogHookForTesting([&](const std::string& start) {
+        asked.push_back(start);
+        return answer;
+    });
+    auto f = p.Start();
+    EXPECT_TRUE(f->Browse->isVisible());
+    EXPECT_EQ(f->Browse->geometry().topLeft(), QPoint(232, 4));
+    answer = p.dir.File("other/Boat.qmo");
+    QTest::mouseClick(f->Browse, Qt::LeftButton);
+    ASSERT_EQ(asked, std::vector<std::string> {p.Dir()});  // it opens where the path field is
+    EXPECT_EQ(f->Edit1->text().toStdString(), p.dir.File("other") + "/");
+    EXPECT_EQ(f->ComboBox1->currentText().toStdString(), "boat.qmo");
+    EXPECT_EQ(f->CurrentModelPath(), p.dir.File("other") + "/boat.qmo");
+    EXPECT_TRUE(f->View()->ModelReady());
+
+    f->View()->ClearMesh();
+    answer = p.Dir();  // a directory, by the keyboard
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    QTest::keyClick(f->Edit1, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(f->Edit1->text().toStdString(), p.Dir());
+    EXPECT_EQ(f->ComboBox1->count(), 4);
+    EXPECT_FALSE(f->View()->ModelReady());
+
+    answer = p.dir.File("other/readme.txt");  // another file: its directory is listed
+    QTest::mouseClick(f->Browse, Qt::LeftButton);
+    EXPECT_EQ(Items(f->ComboBox1), std::vector<std::string> {"boat.qmo"});
+    EXPECT_FALSE(f->View()->ModelReady());
+    answer = "";  // Cancel changes nothing
+    QTest::mouseClick(f->Browse, Qt::LeftButton);
+    EXPECT_EQ(f->Edit1->text().toStdString(), p.dir.File("other") + "/");
+    EXPECT_TRUE(p.boxes.errors.empty());
+    TForm1::SetFileDialogHookForTesting(nullptr);
+    p.Stop(f);
+}
+
+TEST(MainWindow, TheViewsCountsAndFrameRateAreShownInTheMainWindow) {
+    Program p;
+    auto f = p.Start("0");
+    const std::string caption = f->View()->title().toStdString();
+    ASSERT_EQ(caption.rfind("Model Viewer: 12 faces, 8 vertices - ", 0), 0u) << caption;
+    EXPECT_EQ(f->CaptionLine->text().toStdString(), caption.substr(std::strlen("Model Viewer: ")));
+    EXPECT_TRUE(f->CaptionLine->isVisible());
+    EXPECT_LE(f->CaptionLine->sizeHint().width(), f->CaptionLine->width());
+    f->View()->ClearMesh();
+    EXPECT_EQ(f->CaptionLine->text().toStdString(), "");
+    p.Stop(f);
+}
+
+TEST(MainWindow, EveryTextFitsItsControlAndTheControlsKeepTheirPlaces) {
+    Program p;
+    auto f = p.Start();
+    for (QPushButton* b : {f->Button1, f->Button2, f->Button3, f->Browse}) {
+        EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
+        EXPECT_EQ(b->x(), 232) << b->text().toStdString();
+        EXPECT_EQ(b->height(), 25) << b->text().toStdString();
+        EXPECT_LE(b->geometry().right(), 452) << b->text().toStdString();  // inside the window
+        EXPECT_GE(b->width(), 121) << b->text().toStdString();
+    }
+    for (QLabel* l : {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5})
+        EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
+    // Nothing added covers a specified control.
+    const std::vector<QWidget*> specified {f->Button3, f->Label5, f->Label3, f->ListBox1, f->Edit2};
+    for (QWidget* added : std::vector<QWidget*> {f->StatusLine, f->CaptionLine})
+        for (QWidget* w : specified)
+            EXPECT_FALSE(added->geometry().intersects(w->geometry())) << w->objectName().toStdString();
+    p.Stop(f);
+}
+
+TEST(MainWindow, LogLinesReachTheFileWhenTheHandlerEnds) {
+    Program p;
+    WriteFile(p.dir.File("c.qmo"), {'b', 'a', 'd'});
+    auto f = p.Start();
+    const std::string log = p.driveC.File("meshview.txt");
+    EXPECT_NE(testutil::ReadText(log).find("MV_VERSION: 238\r\n"), std::string::npos);  // the creation's lines
+    Pick(*f, 0);
+    EXPECT_NE(testutil::ReadText(log).find("Loading mesh " + p.Dir() + "a.qmo..."), std::string::npos);
+    Pick(*f, 2);  // a handler that fails flushes too
+    EXPECT_EQ(p.boxes.errors.size(), 1u);
+    EXPECT_NE(testutil::ReadText(log).find("c.qmo..."), std::string::npos);
+    // A line no handler's end flushes gets there within about a second.
+    TheLog().LogLine("written by a frame");
+    EXPECT_EQ(testutil::ReadText(log).find("written by a frame"), std::string::npos);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testutil::ReadText(log).find("written by a frame") != std::string::npos; },
+                                2000));
+    p.Stop(f);
+    const auto lines = testutil::SplitCrLf(testutil::ReadText(log));
+    EXPECT_EQ(lines.back(), std::string(56, '*'));  // the closing as before
 }
 
 TEST(MainWindow, StartingMaterialTextThatIsNoNumberLoadsWithZero) {
