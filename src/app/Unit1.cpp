@@ -201,7 +201,7 @@ void TForm1::FormCreate() {
     view_ = std::make_unique<TfrmMeshView>(TheLog(), windowHandle());                  // 7
     connect(view_.get(), &QWindow::windowTitleChanged, this, &TForm1::ShowCaption);
     for (QObject* target : {static_cast<QObject*>(this), static_cast<QObject*>(view_.get())})
-        new FileDrop(target, [this](const OpenRequest& r) { Handle([&] { OpenModel(r); }); });
+        new FileDrop(target, [this](const OpenRequest& r) { OpenAsDrop(r); });
     LoadMeshViewPlacement(*settings_, *view_);                               // 8
     view_->show();                                                           // 9
     view_->MaterialDir = Edit1->text().toStdString() + "mat/";               // 10
@@ -231,6 +231,10 @@ void TForm1::OpenModel(const OpenRequest& request) {
     if (request.modelName.empty()) return;
     ComboBox1->setCurrentIndex(ModelEntryFor(request.modelName));
     ComboBox1Click();
+}
+
+void TForm1::OpenAsDrop(const OpenRequest& request) {
+    Handle([&] { OpenModel(request); });
 }
 
 void TForm1::BrowseClick() {

@@ -42,6 +42,8 @@ public:
     // A model file or game directory named on the command line or dropped: the path
     // field gets the game directory, its models are listed, the model is picked.
     void OpenModel(const OpenRequest& request);
+    // OpenModel as the handler of a drop or of a second start: errors in the box.
+    void OpenAsDrop(const OpenRequest& request);
     // The Browse button and Ctrl+O: a model file picked in the desktop's file dialog
     // opens as OpenModel does; any other file picked lists its directory.
     void BrowseClick();

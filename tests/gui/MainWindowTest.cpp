@@ -235,7 +235,9 @@ TEST(MainWindow, ATypedDirectoryGetsItsSeparatorAndAMissingOneIsSaidInTheWindow)
         EXPECT_EQ(f->Edit1->text().toStdString(), c.field) << c.typed;
         EXPECT_EQ(f->StatusText(), c.status) << c.typed;
         EXPECT_EQ(Items(f->ComboBox1), c.status.empty() ? c.items : before) << c.typed;
-        if (c.status.empty()) EXPECT_EQ(f->View()->MaterialDir, c.field + "mat/") << c.typed;
+        if (c.status.empty()) {
+            EXPECT_EQ(f->View()->MaterialDir, c.field + "mat/") << c.typed;
+        }
         EXPECT_EQ(f->StatusLine->toolTip().toStdString(), c.status);
     }
     EXPECT_TRUE(p.boxes.errors.empty());
@@ -244,7 +246,7 @@ TEST(MainWindow, ATypedDirectoryGetsItsSeparatorAndAMissingOneIsSaidInTheWindow)
 
 TEST(MainWindow, AModelPathOnTheCommandLineThatNamesNothingIsNotFound) {
     Program p;
-    for (const std::string arg : {p.dir.Path() + "/AIRSHP.QMO", std::string("nothing.qmo"), std::string("x\\y"),
+    for (const std::string& arg : {p.dir.Path() + "/AIRSHP.QMO", std::string("nothing.qmo"), std::string("x\\y"),
                                   std::string("games/x")}) {
         p.boxes.errors.clear();
         auto f = p.Start(arg);
