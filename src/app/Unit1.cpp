@@ -33,6 +33,7 @@
 namespace qmo {
 namespace {
 const char kLogPath[] = "C:\\meshview.txt";
+const QSize kLayoutSize(455, 267);  // where the controls are placed
 const char kDumpNames[] = "vert.wcp, vtnm.wcp, fvrt.wcp and face.wcp";
 
 std::function<std::string(const std::string&)>& FileDialogHook() {
@@ -69,7 +70,7 @@ TForm1::TForm1(std::string firstArgument) : firstArgument_(std::move(firstArgume
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
-    setFixedSize(455, 267);
+    setFixedSize(kLayoutSize);
     BuildControls();
     Handle([this] { FormCreate(); });
 }
@@ -178,8 +179,9 @@ void TForm1::FormCreate() {
     const StartPlace place = ChooseStartPlace(programDir_);
     settings_ = std::make_unique<IniFile>(place.settingsPath);               // 2
     std::setlocale(LC_NUMERIC, "C");                                         // 3
-    WidgetPlacement self(*this);
+    WidgetPlacement self(*this, kLayoutSize);
     LoadFormPlacement(*settings_, self, 60, 200, 463, 294);                  // 4
+    KeepTitleBarOnScreen(*this);
     try {
         LogOpen(kLogPath, true);                                             // 5
         if (!logFlush_) {
@@ -203,6 +205,7 @@ void TForm1::FormCreate() {
     for (QObject* target : {static_cast<QObject*>(this), static_cast<QObject*>(view_.get())})
         new FileDrop(target, [this](const OpenRequest& r) { OpenAsDrop(r); });
     LoadMeshViewPlacement(*settings_, *view_);                               // 8
+    KeepTitleBarOnScreen(*view_);
     view_->show();                                                           // 9
     view_->MaterialDir = Edit1->text().toStdString() + "mat/";               // 10
     view_->SetInitialRotation(0, 0, 0);                                      // 11
@@ -357,7 +360,7 @@ void TForm1::Button2Click() {
 
 void TForm1::FormClose() {
     if (!settings_) return;
-    WidgetPlacement self(*this);
+    WidgetPlacement self(*this, kLayoutSize);
     SaveFormPlacement(*settings_, self);
     if (view_) SaveMeshViewPlacement(*settings_, *view_);
 }

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <thread>
@@ -242,3 +244,57 @@ TEST(Program, ASecondStartHandsItsFileToTheRunningOneAndEnds) {
     EXPECT_EQ(opened, 1u);  // the second starts never opened the log
 }
 
+
+namespace {
+// The model view's place and size on the X screen (screen pixels), by xdotool.
+std::string ViewGeometry(pid_t pid) {
+    TempDir d;
+    const std::string cmd = "for i in $(seq 100); do xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                            " --name '^Model Viewer' getwindowgeometry >" + d.File("g") +
+                            " 2>/dev/null && exit 0; sleep 0.2; done; exit 1";
+    if (testutil::RunShell(cmd) != 0) return "not shown";
+    const std::string text = testutil::ReadText(d.File("g"));
+    const size_t at = text.find("Position: ");
+    return at == std::string::npos ? text : text.substr(at);
+}
+}  // namespace
+
+TEST(Program, PlacementIsKeptInScreenPixelsWhateverTheScaleAndAWindowOffScreenComesBack) {
+    TempDir d, driveC;
+    const std::string placed = "[frmMeshView]\r\nLeft=600\r\nTop=120\r\nWidth=308\r\nHeight=267\r\n";
+    std::string atScaleOne;
+    for (const char* scale : {"1", "2", "1"}) {
+        fixtures::WriteFile(d.File("vansels.ini"), std::vector<uint8_t>(placed.begin(), placed.end()));
+        ::setenv("QT_SCALE_FACTOR", scale, 1);
+        const pid_t pid = StartCopy(d, driveC, "");
+        ::unsetenv("QT_SCALE_FACTOR");
+        ASSERT_GE(pid, 0);
+        const std::string where = ViewGeometry(pid);
+        if (atScaleOne.empty()) atScaleOne = where;
+        EXPECT_EQ(where, atScaleOne) << "scale " << scale;  // the same place and size on screen
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(pid, SIGTERM);
+        ASSERT_NE(WaitForExit(pid), -1);
+        const std::string ini = testutil::ReadText(d.File("vansels.ini"));
+        for (const char* line : {"Left=600\r\n", "Top=120\r\n", "Width=308\r\n", "Height=267\r\n"})
+            EXPECT_NE(ini.find(line), std::string::npos) << "scale " << scale << ": no " << line << " in\n" << ini;
+    }
+    EXPECT_NE(atScaleOne.find("Geometry: 300x240"), std::string::npos) << atScaleOne;
+
+    // Placed beyond the screen (1280 x 1024 here): brought back onto it.
+    const std::string away = "[frmMeshView]\r\nLeft=5000\r\nTop=-900\r\n[Form1]\r\nLeft=-3000\r\nTop=4000\r\n";
+    fixtures::WriteFile(d.File("vansels.ini"), std::vector<uint8_t>(away.begin(), away.end()));
+    const pid_t pid = StartCopy(d, driveC, "");
+    ASSERT_GE(pid, 0);
+    const std::string where = ViewGeometry(pid);
+    int x = -1, y = -1;
+    ASSERT_EQ(std::sscanf(where.c_str(), "Position: %d,%d", &x, &y), 2) << where;
+    EXPECT_TRUE(x >= 0 && x + 40 <= 1280 && y >= 0 && y + 27 <= 1024) << where;
+    ::kill(pid, SIGTERM);
+    ASSERT_NE(WaitForExit(pid), -1);
+    const std::string ini = testutil::ReadText(d.File("vansels.ini"));
+    const size_t left = ini.find("\r\nLeft=", ini.find("[Form1]"));
+    ASSERT_NE(left, std::string::npos) << ini;
+    const int formLeft = std::atoi(ini.c_str() + left + std::strlen("\r\nLeft="));
+    EXPECT_TRUE(formLeft >= 0 && formLeft < 1280) << ini;
+}
