@@ -94,12 +94,10 @@ bool LooksLikePath(const std::string& argument) {
 }
 
 ListingPath PathToList(const std::string& typed) {
-    if (typed.empty()) return {typed, false};  // the current directory, as the search reads it
-    if (IsSeparator(typed.back())) return {typed, !NamesDirectory(typed)};
-    if (NamesDirectory(typed)) return {typed + "/", false};
-    const size_t cut = typed.find_last_of("/\\");
-    if (cut == std::string::npos) return {typed, false};  // a name pattern in the current directory
-    return {typed, !NamesDirectory(typed.substr(0, cut + 1))};
+    if (typed.empty()) return {typed, true};  // the current directory, as the search reads it
+    if (IsSeparator(typed.back())) return {typed, NamesDirectory(typed)};
+    if (NamesDirectory(typed)) return {typed + "/", true};
+    return {typed, false};
 }
 
 std::optional<OpenRequest> OpenRequestForPath(const std::string& path) { return RequestFor(path, false); }

@@ -23,12 +23,11 @@ std::optional<OpenRequest> OpenRequestForDrop(const std::string& path);
 bool LooksLikePath(const std::string& argument);
 
 // What Enter in the path field lists: a typed directory without its closing
-// separator gets one; `missing` when the directory the text names (the text itself
-// when it ends in a separator, else the part before its last separator) does not
-// exist. Other text is listed as typed.
+// separator gets one. `directory` tells whether the text (empty: the current
+// directory) names one; other text is a name pattern, listed as typed.
 struct ListingPath {
     std::string text;
-    bool missing = false;
+    bool directory = false;
 };
 ListingPath PathToList(const std::string& typed);
 

@@ -34,6 +34,14 @@ namespace qmo {
 namespace {
 const char kLogPath[] = "C:\\meshview.txt";
 const QSize kLayoutSize(455, 267);  // where the controls are placed
+
+// A button's width, or what its text needs with a margin each side.
+int WidthForText(const QPushButton& b) {
+    constexpr int kMargin = 8;
+    QString text = b.text();
+    text.remove('&');
+    return std::max({b.width(), b.sizeHint().width(), b.fontMetrics().horizontalAdvance(text) + 2 * kMargin});
+}
 const char kDumpNames[] = "vert.wcp, vtnm.wcp, fvrt.wcp and face.wcp";
 
 std::function<std::string(const std::string&)>& FileDialogHook() {
@@ -139,8 +147,7 @@ void TForm1::BuildControls() {
     for (QLabel* l : {Label1, Label2, Label3, Label4}) l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
     // A button is widened only as far as its text needs in the font found here: the
     // layout's sizes were made for a narrower 8-point font.
-    for (QPushButton* b : {Load, Button1, Button2, Button3, Browse})
-        b->resize(std::max(b->width(), b->sizeHint().width()), b->height());
+    for (QPushButton* b : {Load, Button1, Button2, Button3, Browse}) b->resize(WidthForText(*b), b->height());
     QWidget* order[] = {Edit1, Browse, Load, ListBox1, ComboBox1, Button1, Button2, Edit2, Button3};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
@@ -302,20 +309,22 @@ int TForm1::ModelEntryFor(const std::string& fileName) const {
 void TForm1::Edit1KeyPress(char& key) {
     if (key != 13) return;
     const ListingPath listing = PathToList(Edit1->text().toLocal8Bit().toStdString());
+    const std::string& path = listing.text;
     key = 0;
-    if (listing.missing) {  // said where it is seen, and what was listed stays
-        SetStatus("No such directory: " + listing.text);
+    const std::vector<std::string> found = FindFiles(path + "*.qmo");
+    // Text that names no directory and matches nothing is said where it is seen, and
+    // what was listed stays; a name pattern that matches lists as before.
+    if (!listing.directory && found.empty()) {
+        SetStatus("No such directory: " + path);
         return;
     }
-    const std::string& path = listing.text;
     if (path != Edit1->text().toLocal8Bit().toStdString()) Edit1->setText(QString::fromLocal8Bit(path.c_str()));
-    SetStatus("");
+    SetStatus(found.empty() ? "No model files (*.qmo) in " + path : "");
     if (view_) view_->MaterialDir = path + "mat/";
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
     // Sorted once and appended in order, so the list stays sorted at no cost per insert.
-    for (const ModelListEntry& e : SortedModelList(FindFiles(path + "*.qmo")))
-        ComboBox1->addItem(e.text, QByteArray::fromStdString(e.file));
+    for (const ModelListEntry& e : SortedModelList(found)) ComboBox1->addItem(e.text, QByteArray::fromStdString(e.file));
     ComboBox1->setCurrentIndex(-1);
 }
 

@@ -215,17 +215,23 @@ TEST(MainWindow, EnterListsThePathExactlyAsTyped) {
 TEST(MainWindow, ATypedDirectoryGetsItsSeparatorAndAMissingOneIsSaidInTheWindow) {
     Program p;
     std::filesystem::create_directories(p.dir.File("Game/mat"));
+    std::filesystem::create_directories(p.dir.File("empty"));
     WriteFile(p.dir.File("Game/ship.qmo"), WriteModel({}));
     WriteFile(p.dir.File("file.txt"), {'x'});
+    const std::string d = p.dir.Path();
     struct Case {
         std::string typed, field, status;
         std::vector<std::string> items;
+        bool listed;  // else what was listed stays
     } cases[] = {
-        {p.dir.Path() + "/Game", p.dir.Path() + "/Game/", "", {"ship.qmo"}},       // as a file manager copies it
-        {p.dir.Path() + "/game", p.dir.Path() + "/game/", "", {"ship.qmo"}},       // any case, as game paths are read
-        {p.Dir(), p.Dir(), "", {"a.qmo", "b.qmo", "dir.qmo", "ship.qmo"}},
-        {p.dir.Path() + "/nowhere/x", p.dir.Path() + "/nowhere/x", "No such directory: " + p.dir.Path() + "/nowhere/x", {}},
-        {p.dir.Path() + "/file.txt/", p.dir.Path() + "/file.txt/", "No such directory: " + p.dir.Path() + "/file.txt/", {}},
+        {d + "/Game", d + "/Game/", "", {"ship.qmo"}, true},  // as a file manager copies it
+        {d + "/game", d + "/game/", "", {"ship.qmo"}, true},  // any case, as game paths are read
+        {p.Dir(), p.Dir(), "", {"a.qmo", "b.qmo", "dir.qmo", "ship.qmo"}, true},
+        {d + "/s", d + "/s", "", {"ship.qmo"}, true},         // a name pattern that matches
+        {d + "/empty", d + "/empty/", "No model files (*.qmo) in " + d + "/empty/", {}, true},
+        {d + "/nowhere", d + "/nowhere", "No such directory: " + d + "/nowhere", {}, false},
+        {d + "/nowhere/x", d + "/nowhere/x", "No such directory: " + d + "/nowhere/x", {}, false},
+        {d + "/file.txt/", d + "/file.txt/", "No such directory: " + d + "/file.txt/", {}, false},
     };
     auto f = p.Start();
     for (const Case& c : cases) {
@@ -234,11 +240,9 @@ TEST(MainWindow, ATypedDirectoryGetsItsSeparatorAndAMissingOneIsSaidInTheWindow)
         TypePath(*f, c.typed);
         EXPECT_EQ(f->Edit1->text().toStdString(), c.field) << c.typed;
         EXPECT_EQ(f->StatusText(), c.status) << c.typed;
-        EXPECT_EQ(Items(f->ComboBox1), c.status.empty() ? c.items : before) << c.typed;
-        if (c.status.empty()) {
-            EXPECT_EQ(f->View()->MaterialDir, c.field + "mat/") << c.typed;
-        }
         EXPECT_EQ(f->StatusLine->toolTip().toStdString(), c.status);
+        EXPECT_EQ(Items(f->ComboBox1), c.listed ? c.items : before) << c.typed;
+        EXPECT_EQ(f->View()->MaterialDir, (c.listed ? c.field : p.Dir()) + "mat/") << c.typed;
     }
     EXPECT_TRUE(p.boxes.errors.empty());
     p.Stop(f);
@@ -322,6 +326,9 @@ TEST(MainWindow, EveryTextFitsItsControlAndTheControlsKeepTheirPlaces) {
     auto f = p.Start();
     for (QPushButton* b : {f->Button1, f->Button2, f->Button3, f->Browse}) {
         EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
+        QString text = b->text();
+        text.remove('&');
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(text) + 12, b->width()) << b->text().toStdString();  // with a margin
         EXPECT_EQ(b->x(), 232) << b->text().toStdString();
         EXPECT_EQ(b->height(), 25) << b->text().toStdString();
         EXPECT_LE(b->geometry().right(), 452) << b->text().toStdString();  // inside the window

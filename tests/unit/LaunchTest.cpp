@@ -146,27 +146,27 @@ TEST(Launch, AnArgumentLooksLikeAPathByItsSeparatorOrItsModelExtension) {
     for (const Case& c : cases) EXPECT_EQ(LooksLikePath(c.arg), c.path) << c.arg;
 }
 
-TEST(Launch, WhatEnterListsGetsTheSeparatorOrSaysTheDirectoryIsMissing) {
+TEST(Launch, WhatEnterListsGetsTheSeparatorAndSaysWhetherItIsADirectory) {
     TempDir d;
     std::filesystem::create_directories(d.File("Game"));
     std::ofstream(d.File("file.txt")) << "x";
     const std::string p = d.Path();
     struct Case {
         std::string typed, text;
-        bool missing;
+        bool directory;
     } cases[] = {
-        {p + "/Game", p + "/Game/", false},         {p + "/GAME", p + "/GAME/", false},  // case ignored
-        {p + "/Game/", p + "/Game/", false},        {p + "\\Game\\", p + "\\Game\\", false},
-        {p + "/ga", p + "/ga", false},              // a name pattern in an existing directory, as typed
-        {p + "/none/", p + "/none/", true},         {p + "/none/x", p + "/none/x", true},
-        {p + "/file.txt/", p + "/file.txt/", true}, {p + "/file.txt", p + "/file.txt", false},
-        {"", "", false},                            {"abc", "abc", false},  // the current directory's names
-        {"D:\\games\\", "D:\\games\\", true},      // a drive the system refuses
+        {p + "/Game", p + "/Game/", true},         {p + "/GAME", p + "/GAME/", true},  // case ignored
+        {p + "/Game/", p + "/Game/", true},        {p + "\\Game\\", p + "\\Game\\", true},
+        {p + "/ga", p + "/ga", false},             // a name pattern, as typed
+        {p + "/none/", p + "/none/", false},       {p + "/none/x", p + "/none/x", false},
+        {p + "/file.txt/", p + "/file.txt/", false}, {p + "/file.txt", p + "/file.txt", false},
+        {"", "", true},                            {"abc", "abc", false},
+        {"D:\\games\\", "D:\\games\\", false},   // a drive the system refuses
     };
     for (const Case& c : cases) {
         const ListingPath l = PathToList(c.typed);
         EXPECT_EQ(l.text, c.text) << c.typed;
-        EXPECT_EQ(l.missing, c.missing) << c.typed;
+        EXPECT_EQ(l.directory, c.directory) << c.typed;
     }
 }
 
