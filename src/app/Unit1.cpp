@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +49,33 @@ std::function<std::string(const std::string&)>& FileDialogHook() {
     static std::function<std::string(const std::string&)> hook;
     return hook;
 }
+
+// The file dialog for Browse: a model file, or a directory selected and opened with
+// the Open button (a double click still enters it). Qt's own dialog, since a
+// platform's native one cannot return either, and on top, as the boxes are, so the
+// always-on-top model view does not cover it.
+class PickDialog : public QFileDialog {
+public:
+    PickDialog(QWidget* parent, const QString& start) : QFileDialog(parent, "Open a model file or a game directory", start) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(QFileDialog::ExistingFile);
+        setNameFilters({"Model files (*.qmo *.QMO *.Qmo)", "All files (*)"});
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    QString picked;
+
+protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && QFileInfo(files.front()).isDir()) {
+            picked = files.front();
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+        if (result() == QDialog::Accepted && !selectedFiles().isEmpty()) picked = selectedFiles().front();
+    }
+};
 
 // Drive C's directory as the user finds it in a file manager.
 std::string DriveCDirectory() {
@@ -253,10 +281,8 @@ void TForm1::BrowseClick() {
     if (FileDialogHook()) {
         picked = FileDialogHook()(start);
     } else {
-        const QString file = QFileDialog::getOpenFileName(this, "Open a model or a game directory",
-                                                          QString::fromLocal8Bit(start.c_str()),
-                                                          "Model files (*.qmo *.QMO *.Qmo);;All files (*)");
-        picked = file.toLocal8Bit().toStdString();
+        PickDialog dialog(this, QString::fromLocal8Bit(start.c_str()));
+        if (dialog.exec() == QDialog::Accepted) picked = dialog.picked.toLocal8Bit().toStdString();
     }
     if (picked.empty()) return;  // cancelled
     const std::optional<OpenRequest> request = OpenRequestForPath(picked);

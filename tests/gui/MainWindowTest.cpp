@@ -3,7 +3,10 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -305,6 +308,52 @@ TEST(MainWindow, BrowseAndCtrlOOpenWhatTheFileDialogPicks) {
     EXPECT_EQ(f->Edit1->text().toStdString(), p.dir.File("other") + "/");
     EXPECT_TRUE(p.boxes.errors.empty());
     TForm1::SetFileDialogHookForTesting(nullptr);
+    p.Stop(f);
+}
+
+TEST(MainWindow, TheBrowseDialogPicksAModelOrADirectoryAboveTheView) {
+    Program p;
+    std::filesystem::create_directories(p.dir.File("other/inner"));
+    Model boat;
+    boat.publicMaterials = {"x"};
+    boat.objects = {CubeObject("boat", 1, 1)};
+    WriteFile(p.dir.File("other/boat.qmo"), WriteModel(boat));
+    auto f = p.Start();
+    struct Case {
+        std::string select, field;
+        bool loads;
+    } cases[] = {
+        {"other/boat.qmo", p.dir.File("other") + "/", true},
+        {"other", p.dir.File("other") + "/", false},  // a directory named, then Open
+    };
+    for (const Case& c : cases) {
+        TypePath(*f, p.Dir());  // where the dialog opens
+        f->View()->ClearMesh();
+        bool onTop = false, found = false;
+        std::string selected;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            found = true;
+            onTop = d->windowFlags() & Qt::WindowStaysOnTopHint;
+            auto* name = d->findChild<QLineEdit*>("fileNameEdit");  // typed as the user would
+            if (!name) return;
+            poll.stop();
+            name->setText(QString::fromStdString(c.select));
+            selected = d->selectedFiles().join(",").toStdString();
+            static_cast<QDialog*>(d)->accept();  // the Open button
+            if (d->isVisible()) d->reject();     // it did not take the choice: end the test's wait
+        });
+        poll.start(20);
+        QTest::mouseClick(f->Browse, Qt::LeftButton);
+        EXPECT_TRUE(found) << c.select;
+        EXPECT_TRUE(onTop) << c.select;
+        EXPECT_EQ(f->Edit1->text().toStdString(), c.field) << c.select << " selected " << selected;
+        EXPECT_EQ(f->View()->ModelReady(), c.loads) << c.select;
+        EXPECT_EQ(f->ComboBox1->count(), 1) << c.select;
+    }
+    EXPECT_TRUE(p.boxes.errors.empty());
     p.Stop(f);
 }
 
