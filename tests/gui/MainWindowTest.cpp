@@ -79,6 +79,15 @@ void MoveBoth(TForm1& f, QPoint mainPos, QPoint viewFrame) {
         << f.View()->framePosition().x() << "," << f.View()->framePosition().y();
 }
 
+// A cube model in a directory of its own under the program's.
+void WriteBoat(const Program& p, const std::string& file) {
+    std::filesystem::create_directories(std::filesystem::path(p.dir.File(file)).parent_path());
+    Model boat;
+    boat.publicMaterials = {"x"};
+    boat.objects = {CubeObject("boat", 1, 1)};
+    WriteFile(p.dir.File(file), WriteModel(boat));
+}
+
 void Pick(TForm1& f, int index) {
     f.ComboBox1->setCurrentIndex(index);
     emit f.ComboBox1->activated(index);
@@ -266,11 +275,7 @@ TEST(MainWindow, AModelPathOnTheCommandLineThatNamesNothingIsNotFound) {
 
 TEST(MainWindow, BrowseAndCtrlOOpenWhatTheFileDialogPicks) {
     Program p;
-    std::filesystem::create_directories(p.dir.File("other"));
-    Model boat;
-    boat.publicMaterials = {"x"};
-    boat.objects = {CubeObject("boat", 1, 1)};
-    WriteFile(p.dir.File("other/Boat.qmo"), WriteModel(boat));
+    WriteBoat(p, "other/Boat.qmo");
     WriteFile(p.dir.File("other/readme.txt"), {'x'});
     std::vector<std::string> asked;
     std::string answer;
@@ -313,11 +318,7 @@ TEST(MainWindow, BrowseAndCtrlOOpenWhatTheFileDialogPicks) {
 
 TEST(MainWindow, TheBrowseDialogPicksAModelOrADirectoryAboveTheView) {
     Program p;
-    std::filesystem::create_directories(p.dir.File("other/inner"));
-    Model boat;
-    boat.publicMaterials = {"x"};
-    boat.objects = {CubeObject("boat", 1, 1)};
-    WriteFile(p.dir.File("other/boat.qmo"), WriteModel(boat));
+    WriteBoat(p, "other/boat.qmo");
     auto f = p.Start();
     struct Case {
         std::string select, field;
