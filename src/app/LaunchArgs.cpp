@@ -25,7 +25,11 @@ const char kHelp[] =
     "An argument that names an existing file or directory opens it instead: the\n"
     "path field gets the game directory (the file's directory, or the directory\n"
     "itself), its models are listed and a named model file is selected and loaded.\n"
-    "Dropping a model file or a directory on either window does the same.\n"
+    "One that looks like a path (it holds a / or \\, or ends in .qmo) but names\n"
+    "nothing is \"File not found\". Dropping a model file or a directory on either\n"
+    "window, or picking one with Browse (Ctrl+O), does the same.\n"
+    "While a viewer runs on the same drive C, a start that names a file or\n"
+    "directory hands it to that viewer and ends; a bare start brings it to the front.\n"
     "\n"
     "Options:\n"
     "  --help     print this help and exit\n"
@@ -33,8 +37,10 @@ const char kHelp[] =
     "\n"
     "Model view: the left button turns the model about the screen's axes, the\n"
     "middle button moves it, the wheel scales it, the right button opens the menu.\n"
-    "Keys: A/S, W/Y, C/X move along X, Y, Z; keypad 8/2, 4/6, 7/9 turn about X, Y,\n"
-    "Z; keypad + and - scale; keypad 5 stops the rotation; Ctrl takes larger steps.\n"
+    "Keys: A/S, W/Y, C/X move along X, Y, Z; keypad 8/2, 4/6, 7/9 (or the arrow\n"
+    "keys, Page Down/Page Up) turn about X, Y, Z; keypad + and - (or + (=) and -)\n"
+    "scale; keypad 5 stops the rotation; Home fits the model again; Ctrl takes\n"
+    "larger steps.\n"
     "\n"
     "Files: the diagnostic log meshview.txt and the dump files *.wcp live in drive\n"
     "C: $QMOVIEW_DRIVE_C, else $XDG_DATA_HOME/qmoview/drive_c. Window placement and\n"
@@ -74,7 +80,31 @@ std::optional<OpenRequest> RequestFor(const std::string& path, bool modelsOnly) 
     return OpenRequest {DirectoryText(abs.parent_path()), name};
 }
 
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Where the text as the system reads it is a directory; a path it refuses is none.
+bool NamesDirectory(const std::string& path) {
+    std::error_code ec;
+    try {
+        return fs::is_directory(NativePath(path), ec);
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 }  // namespace
+
+bool LooksLikePath(const std::string& argument) {
+    if (argument.find_first_of("/\\") != std::string::npos) return true;
+    return argument.size() >= 4 && AsciiLower(argument.substr(argument.size() - 4)) == ".qmo";
+}
+
+ListingPath PathToList(const std::string& typed) {
+    if (typed.empty()) return {typed, true};  // the current directory, as the search reads it
+    if (IsSeparator(typed.back())) return {typed, NamesDirectory(typed)};
+    if (NamesDirectory(typed)) return {typed + "/", true};
+    return {typed, false};
+}
 
 std::optional<OpenRequest> OpenRequestForPath(const std::string& path) { return RequestFor(path, false); }
 

@@ -18,11 +18,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
 #include <clocale>
@@ -30,6 +34,59 @@
 namespace qmo {
 namespace {
 const char kLogPath[] = "C:\\meshview.txt";
+const QSize kLayoutSize(455, 267);  // where the controls are placed
+
+// A button's width, or what its text needs with a margin each side.
+int WidthForText(const QPushButton& b) {
+    constexpr int kMargin = 8;
+    QString text = b.text();
+    text.remove('&');
+    return std::max({b.width(), b.sizeHint().width(), b.fontMetrics().horizontalAdvance(text) + 2 * kMargin});
+}
+const char kDumpNames[] = "vert.wcp, vtnm.wcp, fvrt.wcp and face.wcp";
+
+std::function<std::string(const std::string&)>& FileDialogHook() {
+    static std::function<std::string(const std::string&)> hook;
+    return hook;
+}
+
+// The file dialog for Browse: a model file, or a directory selected and opened with
+// the Open button (a double click still enters it). Qt's own dialog, since a
+// platform's native one cannot return either, and on top, as the boxes are, so the
+// always-on-top model view does not cover it.
+class PickDialog : public QFileDialog {
+public:
+    PickDialog(QWidget* parent, const QString& start) : QFileDialog(parent, "Open a model file or a game directory", start) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(QFileDialog::ExistingFile);
+        setNameFilters({"Model files (*.qmo *.QMO *.Qmo)", "All files (*)"});
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    QString picked;
+
+protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && QFileInfo(files.front()).isDir()) {
+            picked = files.front();
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+        if (result() == QDialog::Accepted && !selectedFiles().isEmpty()) picked = selectedFiles().front();
+    }
+};
+
+// Drive C's directory as the user finds it in a file manager.
+std::string DriveCDirectory() {
+    std::string dir = NativePath("C:\\");
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+}  // namespace
+
+void TForm1::SetFileDialogHookForTesting(std::function<std::string(const std::string&)> hook) {
+    FileDialogHook() = std::move(hook);
 }
 
 std::string TForm1::FirstArgument() {
@@ -49,12 +106,13 @@ TForm1::TForm1(std::string firstArgument) : firstArgument_(std::move(firstArgume
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
-    setFixedSize(455, 267);
+    setFixedSize(kLayoutSize);
     BuildControls();
-    Guarded([this] { FormCreate(); });
+    Handle([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() {
+    TheLog().SetOnUnflushed(nullptr);
     Guarded([this] { FormDestroy(); });
     view_.reset();  // closes the log and releases the GL context
 }
@@ -70,14 +128,14 @@ void TForm1::BuildControls() {
     Load = new QPushButton("&Load", this);
     place(Load, "Load", 232, 4, 121, 25);
     Load->hide();
-    connect(Load, &QPushButton::clicked, this, [this] { Guarded([this] { LoadClick(); }); });
+    connect(Load, &QPushButton::clicked, this, [this] { Handle([this] { LoadClick(); }); });
     ListBox1 = new QListWidget(this);
     place(ListBox1, "ListBox1", 8, 56, 217, 201);
-    connect(ListBox1, &QListWidget::itemClicked, this, [this] { Guarded([this] { ListBox1Click(); }); });
+    connect(ListBox1, &QListWidget::itemClicked, this, [this] { Handle([this] { ListBox1Click(); }); });
     ComboBox1 = new QComboBox(this);
     place(ComboBox1, "ComboBox1", 40, 32, 185, 21);
     ComboBox1->setEditable(false);
-    connect(ComboBox1, &QComboBox::activated, this, [this] { Guarded([this] { ComboBox1Click(); }); });
+    connect(ComboBox1, &QComboBox::activated, this, [this] { Handle([this] { ComboBox1Click(); }); });
     Label5 = new QLabel(this);
     Label5->setObjectName("Label5");
     Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -87,22 +145,68 @@ void TForm1::BuildControls() {
     place(Label2, "Label2", 8, 32, 19, 13);
     Button1 = new QPushButton("Save Data (c:\\*.wcp)", this);
     place(Button1, "Button1", 232, 32, 121, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Handle([this] { Button1Click(); }); });
     Label3 = new QLabel("qmoview for Linux", this);
     place(Label3, "Label3", 240, 252, 213, 13);
     Button2 = new QPushButton("Get data from c:\\*.wcp", this);
     place(Button2, "Button2", 232, 64, 121, 25);
-    connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Handle([this] { Button2Click(); }); });
     Label4 = new QLabel("Starting MAT:", this);
     place(Label4, "Label4", 232, 112, 65, 13);
     Edit2 = new QLineEdit("22000", this);
     place(Edit2, "Edit2", 304, 104, 57, 21);
     Button3 = new QPushButton("Save as QMO", this);
     place(Button3, "Button3", 232, 144, 121, 25);
+    Browse = new QPushButton("&Browse...", this);
+    place(Browse, "Browse", 232, 4, 121, 25);
+    Browse->setToolTip("Open a model file or a game directory (Ctrl+O)");
+    connect(Browse, &QPushButton::clicked, this, [this] { Handle([this] { BrowseClick(); }); });
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, [this] { Handle([this] { BrowseClick(); }); });
+    // The free space of the right column, above the version label.
+    StatusLine = new QLabel(this);
+    place(StatusLine, "StatusLine", 232, 176, 221, 44);
+    StatusLine->setWordWrap(true);
+    StatusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    CaptionLine = new QLabel(this);
+    place(CaptionLine, "CaptionLine", 232, 222, 221, 14);
     // Labels size themselves to their text, from their given top-left corner.
     for (QLabel* l : {Label1, Label2, Label3, Label4}) l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
-    QWidget* order[] = {Edit1, Load, ListBox1, ComboBox1, Button1, Button2, Edit2, Button3};
+    // A button is widened only as far as its text needs in the font found here: the
+    // layout's sizes were made for a narrower 8-point font.
+    for (QPushButton* b : {Load, Button1, Button2, Button3, Browse}) b->resize(WidthForText(*b), b->height());
+    QWidget* order[] = {Edit1, Browse, Load, ListBox1, ComboBox1, Button1, Button2, Edit2, Button3};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+bool TForm1::Handle(const std::function<void()>& handler) {
+    return Guarded([&] {
+        try {
+            handler();
+        } catch (...) {
+            try {
+                TheLog().Flush();
+            } catch (...) {  // the handler's own error is the one shown; the log is closed now
+            }
+            throw;
+        }
+        TheLog().Flush();
+    });
+}
+
+void TForm1::SetStatus(const std::string& text) {
+    status_ = text;
+    QString shown = QString::fromLocal8Bit(text.c_str());
+    shown.replace('/', QString("/") + QChar(0x200B));  // a break chance after each separator
+    StatusLine->setText(shown);
+    StatusLine->setToolTip(QString::fromLocal8Bit(text.c_str()));
+}
+
+void TForm1::ShowCaption(const QString& caption) {
+    // The counts and the rate without the view's own name.
+    static const QString prefix = "Model Viewer: ";
+    CaptionLine->setText(caption.startsWith(prefix) ? caption.mid(prefix.size()) : QString());
 }
 
 void TForm1::FormCreate() {
@@ -110,10 +214,20 @@ void TForm1::FormCreate() {
     const StartPlace place = ChooseStartPlace(programDir_);
     settings_ = std::make_unique<IniFile>(place.settingsPath);               // 2
     std::setlocale(LC_NUMERIC, "C");                                         // 3
-    WidgetPlacement self(*this);
+    WidgetPlacement self(*this, kLayoutSize);
     LoadFormPlacement(*settings_, self, 60, 200, 463, 294);                  // 4
+    KeepTitleBarOnScreen(*this);
     try {
         LogOpen(kLogPath, true);                                             // 5
+        if (!logFlush_) {
+            logFlush_ = new QTimer(this);
+            logFlush_->setSingleShot(true);
+            logFlush_->setInterval(1000);
+            connect(logFlush_, &QTimer::timeout, this, [] { Guarded([] { TheLog().Flush(); }); });
+        }
+        TheLog().SetOnUnflushed([this] {
+            if (!logFlush_->isActive()) logFlush_->start();
+        });
     } catch (const Exception& e) {
         creationError_ = e.Message();
         throw;
@@ -122,9 +236,11 @@ void TForm1::FormCreate() {
     Edit1->setText(QString::fromLocal8Bit(start.c_str()));                   // 6
     create();  // the native window first, so the view can be transient for it
     view_ = std::make_unique<TfrmMeshView>(TheLog(), windowHandle());                  // 7
+    connect(view_.get(), &QWindow::windowTitleChanged, this, &TForm1::ShowCaption);
     for (QObject* target : {static_cast<QObject*>(this), static_cast<QObject*>(view_.get())})
-        new FileDrop(target, [this](const OpenRequest& r) { Guarded([&] { OpenModel(r); }); });
+        new FileDrop(target, [this](const OpenRequest& r) { OpenAsDrop(r); });
     LoadMeshViewPlacement(*settings_, *view_);                               // 8
+    KeepTitleBarOnScreen(*view_);
     view_->show();                                                           // 9
     view_->MaterialDir = Edit1->text().toStdString() + "mat/";               // 10
     view_->SetInitialRotation(0, 0, 0);                                      // 11
@@ -137,6 +253,8 @@ void TForm1::FormCreate() {
     Label5->setGeometry(452 - Label5->width(), 238, Label5->width(), 13);
     if (const auto request = OpenRequestForPath(firstArgument_)) {           // 16
         OpenModel(*request);
+    } else if (LooksLikePath(firstArgument_)) {
+        throw Exception("File not found: " + firstArgument_);
     } else if (!firstArgument_.empty()) {
         const int n = StrToInt(firstArgument_);
         ComboBox1->setCurrentIndex(n >= 0 && n < ComboBox1->count() ? n : -1);
@@ -151,6 +269,35 @@ void TForm1::OpenModel(const OpenRequest& request) {
     if (request.modelName.empty()) return;
     ComboBox1->setCurrentIndex(ModelEntryFor(request.modelName));
     ComboBox1Click();
+}
+
+void TForm1::OpenAsDrop(const OpenRequest& request) {
+    Handle([&] { OpenModel(request); });
+}
+
+void TForm1::BrowseClick() {
+    const std::string start = Edit1->text().toLocal8Bit().toStdString();
+    std::string picked;
+    if (FileDialogHook()) {
+        picked = FileDialogHook()(start);
+    } else {
+        PickDialog dialog(this, QString::fromLocal8Bit(start.c_str()));
+        if (dialog.exec() == QDialog::Accepted) picked = dialog.picked.toLocal8Bit().toStdString();
+    }
+    if (picked.empty()) return;  // cancelled
+    const std::optional<OpenRequest> request = OpenRequestForPath(picked);
+    if (!request) throw Exception("File not found: " + picked);
+    OpenModel(*request);
+}
+
+void TForm1::BringToFront() {
+    if (view_) {
+        view_->show();
+        view_->raise();
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 TfrmMeshView& TForm1::RequireView() const {
@@ -187,15 +334,24 @@ int TForm1::ModelEntryFor(const std::string& fileName) const {
 
 void TForm1::Edit1KeyPress(char& key) {
     if (key != 13) return;
-    const std::string path = Edit1->text().toLocal8Bit().toStdString();
+    const ListingPath listing = PathToList(Edit1->text().toLocal8Bit().toStdString());
+    const std::string& path = listing.text;
+    key = 0;
+    const std::vector<std::string> found = FindFiles(path + "*.qmo");
+    // Text that names no directory and matches nothing is said where it is seen, and
+    // what was listed stays; a name pattern that matches lists as before.
+    if (!listing.directory && found.empty()) {
+        SetStatus("No such directory: " + path);
+        return;
+    }
+    if (path != Edit1->text().toLocal8Bit().toStdString()) Edit1->setText(QString::fromLocal8Bit(path.c_str()));
+    SetStatus(found.empty() ? "No model files (*.qmo) in " + path : "");
     if (view_) view_->MaterialDir = path + "mat/";
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
     // Sorted once and appended in order, so the list stays sorted at no cost per insert.
-    for (const ModelListEntry& e : SortedModelList(FindFiles(path + "*.qmo")))
-        ComboBox1->addItem(e.text, QByteArray::fromStdString(e.file));
+    for (const ModelListEntry& e : SortedModelList(found)) ComboBox1->addItem(e.text, QByteArray::fromStdString(e.file));
     ComboBox1->setCurrentIndex(-1);
-    key = 0;
 }
 
 void TForm1::ComboBox1Click() {
@@ -212,19 +368,34 @@ void TForm1::LoadClick() {
     view.SetAutoRotation(true, true, false);
 }
 
-void TForm1::Button1Click() { SaveDumpFiles(RequireView().Store()); }
+void TForm1::Button1Click() {
+    SaveDumpFiles(RequireView().Store());
+    SetStatus(std::string("Saved ") + kDumpNames + " in " + DriveCDirectory());
+}
 
 void TForm1::Button2Click() {
     TfrmMeshView& view = RequireView();
     view.ClearMesh();
-    LoadDumpFiles(view.Store());
+    try {
+        LoadDumpFiles(view.Store());
+    } catch (...) {
+        SetStatus("");
+        for (const char* file : {kDumpVertPath, kDumpVtnmPath, kDumpFvrtPath, kDumpFacePath}) {
+            if (FileExists(file)) continue;
+            const std::string name = std::string(file).substr(3);  // after "C:\"
+            SetStatus(name + " is missing in " + DriveCDirectory());
+            break;
+        }
+        throw;
+    }
+    SetStatus(std::string("Read ") + kDumpNames + " from " + DriveCDirectory());
     view.FitAndOrient(true, true);
     view.SetAutoRotation(true, true, false);
 }
 
 void TForm1::FormClose() {
     if (!settings_) return;
-    WidgetPlacement self(*this);
+    WidgetPlacement self(*this, kLayoutSize);
     SaveFormPlacement(*settings_, self);
     if (view_) SaveMeshViewPlacement(*settings_, *view_);
 }
@@ -254,7 +425,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
                    : text.size() == 1                                     ? text.toLocal8Bit().at(0)
                                                                           : char(0);
         if (key == 0) return false;
-        Guarded([&] { Edit1KeyPress(key); });
+        Handle([&] { Edit1KeyPress(key); });
         return key == 0;  // a swallowed key does not reach the field
     }
     return QWidget::eventFilter(watched, e);

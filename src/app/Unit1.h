@@ -3,6 +3,7 @@
 // Its creation sets up the whole application.
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 namespace qmo {
 
@@ -40,6 +42,21 @@ public:
     // A model file or game directory named on the command line or dropped: the path
     // field gets the game directory, its models are listed, the model is picked.
     void OpenModel(const OpenRequest& request);
+    // OpenModel as the handler of a drop or of a second start: errors in the box.
+    void OpenAsDrop(const OpenRequest& request);
+    // The Browse button and Ctrl+O: a model file picked in the desktop's file dialog
+    // opens as OpenModel does; any other file picked lists its directory.
+    void BrowseClick();
+    // Brings the main window and the model view to the front (a second start).
+    void BringToFront();
+
+    // The status line's text as set (the label shows it with break chances after
+    // each separator, so long paths wrap).
+    const std::string& StatusText() const { return status_; }
+    void SetStatus(const std::string& text);
+
+    // Tests answer the file dialog: the path picked, or empty for Cancel.
+    static void SetFileDialogHookForTesting(std::function<std::string(const std::string& startDir)> hook);
 
     TfrmMeshView* View() const { return view_.get(); }
     IniFile* Settings() const { return settings_.get(); }
@@ -60,6 +77,9 @@ public:
     QLabel* Label4 = nullptr;         // "Starting MAT:", caption of Edit2
     QLineEdit* Edit2 = nullptr;       // "Starting MAT:" field: added to each material index, read at every load
     QPushButton* Button3 = nullptr;   // "Save as QMO": has no handler, clicking it does nothing
+    QPushButton* Browse = nullptr;    // in the hidden Load's place: the file dialog (BrowseClick)
+    QLabel* StatusLine = nullptr;     // what the last step did: a path that names no directory, a dump
+    QLabel* CaptionLine = nullptr;    // the model view's counts and frame rate, readable whatever its width
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -72,6 +92,10 @@ private:
     // The model list's entry for a file of the listed directory: the one holding its
     // exact name, else one matching it with ASCII case ignored; -1 for none.
     int ModelEntryFor(const std::string& fileName) const;
+    // A main window handler: errors go to the error box, and the log's lines reach its
+    // file when it ends.
+    bool Handle(const std::function<void()>& handler);
+    void ShowCaption(const QString& caption);
 
     std::unique_ptr<IniFile> settings_;
     std::unique_ptr<TfrmMeshView> view_;
@@ -80,6 +104,8 @@ private:
     std::string creationError_;
     std::string firstArgument_;
     bool settingsRefused_ = false;  // the settings file refused a write at closing
+    std::string status_;
+    QTimer* logFlush_ = nullptr;  // the lines no handler's end flushes (the frames'), once a second
 };
 
 }  // namespace qmo

@@ -1,5 +1,6 @@
 // qmoview: the program entry.
 #include "app/LaunchArgs.h"
+#include "app/SingleInstance.h"
 #include "app/Unit1.h"
 #include "platform/Startup.h"
 
@@ -7,6 +8,9 @@
 int main(int argc, char** argv) {
     if (const auto rc = qmo::PrintHelpOrVersion(argc, argv)) return *rc;
     const auto app = qmo::StartApplication(argc, argv, "qmoview");
+    // A second start on the same drive C would find the log locked: the running one
+    // takes its file over.
+    if (const auto handedOver = qmo::HandOverToRunningInstance(qmo::TForm1::FirstArgument())) return *handedOver;
     // A quit signal ends every event loop (a box's too, and boxes shown after it return
     // at once), then the main window closes as if the user had closed it.
     bool quitSignalled = false;
@@ -17,6 +21,10 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         qmo::TForm1 form;  // a signal during its creation (a box open) ends the creation's box
+        const qmo::InstanceServer later([&form](const qmo::Handoff& h) {
+            if (h.open) form.OpenAsDrop(*h.open);
+            form.BringToFront();
+        });
         if (!quitSignalled) {
             form.show();
             rc = app->exec();

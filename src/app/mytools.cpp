@@ -3,8 +3,14 @@
 #include "platform/IniFile.h"
 #include "view/MeshView.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace qmo {
 
@@ -32,7 +38,54 @@ void LoadFormPlacement(IniFile& settings, PlacementTarget& window, int32_t defau
     if (defaultHeight != -1) window.SetHeight(settings.ReadInteger(section, "Height", defaultHeight));
 }
 
+int ToScreenPixels(int logical, int screenOrigin, double scale) {
+    return screenOrigin + static_cast<int>(std::lround((logical - screenOrigin) * scale));
+}
+
+int FromScreenPixels(int pixels, int screenOrigin, double scale) {
+    return screenOrigin + static_cast<int>(std::lround((pixels - screenOrigin) / scale));
+}
+
+int SizeToScreenPixels(int logicalClient, int frameExtra, double scale) {
+    return static_cast<int>(std::lround(logicalClient * scale)) + frameExtra;
+}
+
+int SizeFromScreenPixels(int pixels, int frameExtra, double scale) {
+    return std::max(1, static_cast<int>(std::lround((pixels - frameExtra) / scale)));
+}
+
+QPoint TitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens) {
+    const QRect bar(frame.topLeft(), QSize(frame.width(), kFrameExtraHeight));
+    // Enough to grab: 40 pixels of its width (all of a narrower one), 8 of its height.
+    const int wide = std::min(40, bar.width());
+    for (const QRect& s : screens) {
+        const QRect on = bar.intersected(s);
+        if (on.width() >= wide && on.height() >= std::min(8, bar.height())) return frame.topLeft();
+    }
+    QPoint best = frame.topLeft();
+    long long bestDistance = -1;
+    for (const QRect& s : screens) {
+        const int x = std::clamp(bar.x(), s.x(), std::max(s.x(), s.x() + s.width() - bar.width()));
+        const int y = std::clamp(bar.y(), s.y(), std::max(s.y(), s.y() + s.height() - bar.height()));
+        const long long dx = x - bar.x(), dy = y - bar.y();
+        const long long distance = dx * dx + dy * dy;
+        if (bestDistance < 0 || distance < bestDistance) {
+            bestDistance = distance;
+            best = {x, y};
+        }
+    }
+    return best;
+}
+
 namespace {
+
+std::vector<QRect> AvailableScreens() {
+    std::vector<QRect> out;
+    for (const QScreen* s : QGuiApplication::screens()) out.push_back(s->availableGeometry());
+    return out;
+}
+
+QPoint ScreenOrigin(const QScreen* s) { return s ? s->geometry().topLeft() : QPoint(0, 0); }
 
 // Neither window has minimize or maximize boxes, so a stored 1 or 2 is kept as the
 // window's logical state (and saved back) but shown as a normal window, which the
@@ -46,16 +99,19 @@ public:
         return (s & Qt::WindowMinimized) ? 1 : (s & Qt::WindowMaximized) ? 2 : 0;
     }
     void SetWindowState(int) override {}
-    int Left() const override { return w_.framePosition().x(); }
-    int Top() const override { return w_.framePosition().y(); }
-    int Width() const override { return w_.width() + kFrameExtraWidth; }
-    int Height() const override { return w_.height() + kFrameExtraHeight; }
-    void SetLeft(int v) override { w_.setFramePosition({v, w_.framePosition().y()}); }
-    void SetTop(int v) override { w_.setFramePosition({w_.framePosition().x(), v}); }
-    void SetWidth(int v) override { Resize({std::max(1, v - kFrameExtraWidth), w_.height()}); }
-    void SetHeight(int v) override { Resize({w_.width(), std::max(1, v - kFrameExtraHeight)}); }
+    int Left() const override { return ToScreenPixels(w_.framePosition().x(), Origin().x(), Scale()); }
+    int Top() const override { return ToScreenPixels(w_.framePosition().y(), Origin().y(), Scale()); }
+    int Width() const override { return SizeToScreenPixels(w_.width(), kFrameExtraWidth, Scale()); }
+    int Height() const override { return SizeToScreenPixels(w_.height(), kFrameExtraHeight, Scale()); }
+    void SetLeft(int v) override { w_.setFramePosition({FromScreenPixels(v, Origin().x(), Scale()), w_.framePosition().y()}); }
+    void SetTop(int v) override { w_.setFramePosition({w_.framePosition().x(), FromScreenPixels(v, Origin().y(), Scale())}); }
+    void SetWidth(int v) override { Resize({SizeFromScreenPixels(v, kFrameExtraWidth, Scale()), w_.height()}); }
+    void SetHeight(int v) override { Resize({w_.width(), SizeFromScreenPixels(v, kFrameExtraHeight, Scale())}); }
 
 private:
+    double Scale() const { return w_.devicePixelRatio(); }
+    QPoint Origin() const { return ScreenOrigin(w_.screen()); }
+
     // QWindow::resize makes the position the inside's again (static gravity), so a
     // window manager would put its frame above and left of the stored place. Keep the
     // frame where it was set.
@@ -73,14 +129,33 @@ private:
 std::string WidgetPlacement::Name() const { return w_.objectName().toStdString(); }
 int WidgetPlacement::WindowState() const { return w_.isMinimized() ? 1 : w_.isMaximized() ? 2 : 0; }
 void WidgetPlacement::SetWindowState(int) {}
-int WidgetPlacement::Left() const { return w_.pos().x(); }
-int WidgetPlacement::Top() const { return w_.pos().y(); }
-int WidgetPlacement::Width() const { return w_.width() + kFrameExtraWidth; }
-int WidgetPlacement::Height() const { return w_.height() + kFrameExtraHeight; }
-void WidgetPlacement::SetLeft(int v) { w_.move(v, w_.pos().y()); }
-void WidgetPlacement::SetTop(int v) { w_.move(w_.pos().x(), v); }
-void WidgetPlacement::SetWidth(int v) { w_.setFixedWidth(std::max(1, v - kFrameExtraWidth)); }
-void WidgetPlacement::SetHeight(int v) { w_.setFixedHeight(std::max(1, v - kFrameExtraHeight)); }
+double WidgetPlacement::Scale() const { return w_.devicePixelRatioF(); }
+int WidgetPlacement::OriginX() const { return ScreenOrigin(w_.screen()).x(); }
+int WidgetPlacement::OriginY() const { return ScreenOrigin(w_.screen()).y(); }
+int WidgetPlacement::Left() const { return ToScreenPixels(w_.pos().x(), OriginX(), Scale()); }
+int WidgetPlacement::Top() const { return ToScreenPixels(w_.pos().y(), OriginY(), Scale()); }
+int WidgetPlacement::Width() const { return SizeToScreenPixels(w_.width(), kFrameExtraWidth, Scale()); }
+int WidgetPlacement::Height() const { return SizeToScreenPixels(w_.height(), kFrameExtraHeight, Scale()); }
+void WidgetPlacement::SetLeft(int v) { w_.move(FromScreenPixels(v, OriginX(), Scale()), w_.pos().y()); }
+void WidgetPlacement::SetTop(int v) { w_.move(w_.pos().x(), FromScreenPixels(v, OriginY(), Scale())); }
+void WidgetPlacement::SetWidth(int v) {
+    w_.setFixedWidth(std::max(minimum_.width(), SizeFromScreenPixels(v, kFrameExtraWidth, Scale())));
+}
+void WidgetPlacement::SetHeight(int v) {
+    w_.setFixedHeight(std::max(minimum_.height(), SizeFromScreenPixels(v, kFrameExtraHeight, Scale())));
+}
+
+void KeepTitleBarOnScreen(QWidget& window) {
+    const QRect frame(window.pos(), window.frameGeometry().size());
+    const QPoint to = TitleBarOnScreen(frame, AvailableScreens());
+    if (to != frame.topLeft()) window.move(to);
+}
+
+void KeepTitleBarOnScreen(QWindow& window) {
+    const QRect frame(window.framePosition(), window.frameGeometry().size());
+    const QPoint to = TitleBarOnScreen(frame, AvailableScreens());
+    if (to != frame.topLeft()) window.setFramePosition(to);
+}
 
 void SaveMeshViewPlacement(IniFile& settings, TfrmMeshView& view) {
     WindowPlacement p(view);

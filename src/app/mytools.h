@@ -1,10 +1,16 @@
 #pragma once
 // Window placement (state, outer position and size) in the settings file, in the
 // section named after the window.
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QWidget;
+class QWindow;
 
 namespace qmo {
 
@@ -42,7 +48,9 @@ void LoadMeshViewPlacement(IniFile& settings, TfrmMeshView& view);
 // manager draws (or none, as on Xvfb).
 class WidgetPlacement : public PlacementTarget {
 public:
-    explicit WidgetPlacement(QWidget& w) : w_(w) {}
+    // A window whose controls are laid out in a fixed area is never made smaller than
+    // `minimum` (logical pixels): at a larger scale the stored size would cut them.
+    explicit WidgetPlacement(QWidget& w, QSize minimum = {1, 1}) : w_(w), minimum_(minimum) {}
     std::string Name() const override;
     int WindowState() const override;
     void SetWindowState(int state) override;
@@ -56,10 +64,31 @@ public:
     void SetHeight(int v) override;
 
 private:
+    double Scale() const;
+    int OriginX() const;
+    int OriginY() const;
     QWidget& w_;
+    QSize minimum_;
 };
 
 constexpr int kFrameExtraWidth = 8;
 constexpr int kFrameExtraHeight = 27;
+
+// Placement is stored in screen pixels whatever Qt's scale (QT_SCALE_FACTOR, a
+// screen's own): a place written at one scale is the same place on screen at another.
+// Qt keeps a screen's top-left corner and divides the rest by the scale.
+int ToScreenPixels(int logical, int screenOrigin, double scale);
+int FromScreenPixels(int pixels, int screenOrigin, double scale);
+// A size: the frame allowance is in screen pixels too.
+int SizeToScreenPixels(int logicalClient, int frameExtra, double scale);
+int SizeFromScreenPixels(int pixels, int frameExtra, double scale);
+
+// Where a window's frame goes so that its title bar (the top kFrameExtraHeight pixels)
+// can be grabbed: where it is when enough of that bar lies on one of the screens'
+// available areas, else the nearest place that puts all of it on the nearest one.
+QPoint TitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens);
+// The same for a shown or placed window, on the desktop's screens.
+void KeepTitleBarOnScreen(QWidget& window);
+void KeepTitleBarOnScreen(QWindow& window);
 
 }  // namespace qmo

@@ -32,11 +32,27 @@ void DiagLog::Write(const std::string& text) {
         throw;
     }
     written_ += text.size() + 2;
+    if (!unflushed_) {
+        unflushed_ = true;
+        if (onUnflushed_) onUnflushed_();
+    }
+}
+
+void DiagLog::Flush() {
+    if (!open_ || !unflushed_) return;
+    unflushed_ = false;
+    try {
+        stream_->Flush();
+    } catch (...) {
+        Fail();
+        throw;
+    }
 }
 
 void DiagLog::Fail() {
     // Closed as failed: the file is let go without another write.
     open_ = false;
+    unflushed_ = false;
     stream_.reset();
 }
 
@@ -63,6 +79,7 @@ void DiagLog::Close() {
     }
     stream_.reset();
     open_ = false;
+    unflushed_ = false;
 }
 
 DiagLog& TheLog() {

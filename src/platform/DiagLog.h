@@ -4,6 +4,7 @@
 #include "platform/LineSink.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,15 @@ public:
     void Close() override;  // nothing while closed
     bool IsOpen() const { return open_; }
 
+    // The lines written so far reach the file now (the end of a handler), so a reader
+    // of the file follows the run; nothing while closed or with nothing new. A failing
+    // write follows the rules of LogLine.
+    void Flush();
+    bool Unflushed() const { return unflushed_; }
+    // Called on the first line after a flush: the program arms a timer for lines that
+    // no handler's end flushes (the frames').
+    void SetOnUnflushed(std::function<void()> f) { onUnflushed_ = std::move(f); }
+
     // Tests run into the cap with a few lines.
     void SetRunCapForTesting(uint64_t bytes) { cap_ = bytes; }
     uint64_t LinesLeftOut() const { return leftOut_; }
@@ -42,6 +52,8 @@ private:
     uint64_t written_ = 0;  // bytes of this run's block so far
     uint64_t leftOut_ = 0;  // lines not written because of the cap
     bool capped_ = false;
+    bool unflushed_ = false;
+    std::function<void()> onUnflushed_;
 };
 
 // The module-wide log and its three operations.

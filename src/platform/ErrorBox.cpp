@@ -3,7 +3,9 @@
 #include "platform/Exceptions.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace qmo {
 namespace {
@@ -13,11 +15,23 @@ std::function<void(BoxKind, const std::string&)>& Hook() {
 }
 QString Title() { return QCoreApplication::applicationName(); }
 
+// A window manager shortens a title that does not fit beside its icon and buttons
+// ("qm...ew" above a short message): the box is made wide enough for it.
+constexpr int kTitleBarAllowance = 128;
+int WidthForTitle(const QWidget& box) {
+    QFont bold = box.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleBarAllowance;
+}
+
 void ShowBox(QMessageBox::Icon icon, const std::string& text) {
     QMessageBox box(icon, Title(), QString::fromLocal8Bit(text.c_str()), QMessageBox::Ok);
     // The model view stays on top; a box in the normal layer would open behind it and
     // the program would look hung.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(WidthForTitle(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
     box.exec();
 }
 }  // namespace

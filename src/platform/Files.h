@@ -92,9 +92,9 @@ public:
     void WriteLine(const std::string& text);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    void Flush();  // what the buffer holds reaches the file now
 
 private:
-    void Flush();
 
     int fd_ = -1;
     std::string pending_;

@@ -72,6 +72,7 @@ void TfrmMeshView::BuildMenu() {
     N2 = menu_->addSeparator();
     N2->setObjectName("N2");
     Reset1 = item("Reset1", "&Reset", false);
+    Fit1 = item("Fit1", "&Fit", false);
     // A checkable action flips its own tick on a click; the handlers do the flipping,
     // so undo Qt's flip first.
     auto flipBack = [](QAction* a) { a->setChecked(!a->isChecked()); };
@@ -89,6 +90,7 @@ void TfrmMeshView::BuildMenu() {
             frameErrors_.Guarded([=, this] { RotateY1Click(a); });
         });
     connect(Reset1, &QAction::triggered, this, [this] { frameErrors_.Guarded([this] { Reset1Click(); }); });
+    connect(Fit1, &QAction::triggered, this, [this] { frameErrors_.Guarded([this] { Fit1Click(); }); });
 }
 
 void TfrmMeshView::FormCreate() {
@@ -241,12 +243,21 @@ void TfrmMeshView::Reset1Click() {
     Paint();
 }
 
+void TfrmMeshView::Fit1Click() {
+    // The loaded model as it came in, without reading it again; nothing loaded, only a frame.
+    if (!modelReady_ || !GlMakeCurrent()) return Paint();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    FitAndOrient(true, true);
+}
+
 void TfrmMeshView::FormShow() { Reset1Click(); }
 
 void TfrmMeshView::Timer1Timer() { Paint(); }
 
 void TfrmMeshView::FormKeyDown(int key, bool ctrl) {
     const float step = ctrl ? 6.0f : 2.0f;
+    if (key == VK_HOME) return Fit1Click();  // draws its frame
     if (GlMakeCurrent()) {
         glMatrixMode(GL_MODELVIEW);
         switch (key) {
@@ -256,18 +267,29 @@ void TfrmMeshView::FormKeyDown(int key, bool ctrl) {
         case 0x59: glTranslatef(0, -step / 10, 0); break;
         case 0x43: glTranslatef(0, 0, step / 10); break;
         case 0x58: glTranslatef(0, 0, -step / 10); break;
+        // Keyboards without a keypad (and the keypad with Num Lock off): the arrows,
+        // Page Up/Down and the main row's + and - do what the keypad's keys at their
+        // places do.
+        case VK_UP:
         case VK_NUMPAD8: glRotatef(step, 1, 0, 0); break;
+        case VK_DOWN:
         case VK_NUMPAD2: glRotatef(-step, 1, 0, 0); break;
+        case VK_LEFT:
         case VK_NUMPAD4: glRotatef(step, 0, 1, 0); break;
+        case VK_RIGHT:
         case VK_NUMPAD6: glRotatef(-step, 0, 1, 0); break;
+        case VK_NEXT:
         case VK_NUMPAD7: glRotatef(step, 0, 0, 1); break;
+        case VK_PRIOR:
         case VK_NUMPAD9: glRotatef(-step, 0, 0, 1); break;
         case VK_NUMPAD5: Reset1Click(); break;
+        case VK_OEM_PLUS:
         case VK_ADD: {
             const float k = 0.525f * step;
             glScalef(k, k, k);
             break;
         }
+        case VK_OEM_MINUS:
         case VK_SUBTRACT: {
             const float k = 1.9f / step;
             glScalef(k, k, k);

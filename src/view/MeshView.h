@@ -53,6 +53,7 @@ public:
     void Wireframe1Click();
     void RotateY1Click(QAction* sender);  // serves all three Rotate items: acts on the sender
     void Reset1Click();
+    void Fit1Click();  // the loaded model back to its fit and initial rotation (Home too)
     void Timer1Timer();
 
     MeshStore& Store() { return *store_; }
@@ -75,6 +76,7 @@ public:
     QAction* RotateZ1 = nullptr;                 // auto-rotation about Z (RotateY1Click)
     QAction* N2 = nullptr;                       // separator
     QAction* Reset1 = nullptr;                   // "Reset": stops auto-rotation, keeps the matrix
+    QAction* Fit1 = nullptr;                     // "Fit": the loaded model fitted and turned as loaded
 
     // TextureHost
     const std::string& MaterialDirectory() const override { return MaterialDir; }

@@ -121,6 +121,36 @@ TEST(MeshView, FitAppliesTheInitialRotationInOrder) {
     v->SetInitialRotation(0, 0, 0);
 }
 
+TEST(MeshView, FitAndHomeBringTheLoadedModelBackAsLoaded) {
+    auto v = ShownView();
+    Still(*v);
+    v->Fit1->trigger();  // nothing loaded: only a frame
+    GlMakeCurrent();
+    EXPECT_TRUE(IsIdentity(Matrix()));
+    EXPECT_FALSE(v->ModelReady());
+    MeshStore& s = v->Store();
+    v->ClearMesh();
+    AddTriangle(s, {-10, 0, 0}, {-5, 1, 0}, {-7, 0, 2});
+    v->SetInitialRotation(30, 0, 0);
+    v->FitAndOrient(true, true);
+    const auto loaded = Matrix();
+    const int32_t faces = s.face.Count();
+    for (const bool home : {true, false}) {  // the Home key, the menu item
+        QTest::keyClick(v.get(), Qt::Key_S);
+        QTest::keyClick(v.get(), Qt::Key_8, Qt::KeypadModifier);
+        QTest::keyClick(v.get(), Qt::Key_Plus, Qt::KeypadModifier);
+        GlMakeCurrent();
+        EXPECT_NE(Matrix(), loaded);
+        if (home) QTest::keyClick(v.get(), Qt::Key_Home);
+        else v->Fit1->trigger();
+        GlMakeCurrent();
+        for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(Matrix()[i], loaded[i], 1e-6) << i;
+    }
+    EXPECT_EQ(s.face.Count(), faces);  // not read again
+    EXPECT_FALSE(v->Timer1().Enabled());  // and the rotation left as it was
+    v->SetInitialRotation(0, 0, 0);
+}
+
 TEST(MeshView, FramesDrawFacesLastToFirstWithCornersReversed) {
     auto v = ShownView();
     Still(*v);
@@ -269,7 +299,21 @@ TEST(MeshView, KeysMoveTurnAndScaleInTheModelsFrame) {
         {Qt::Key_Plus, Qt::KeypadModifier | Qt::ControlModifier, 0, 3.15f},
         {Qt::Key_Minus, Qt::KeypadModifier, 0, 0.95f},
         {Qt::Key_Minus, Qt::KeypadModifier | Qt::ControlModifier, 0, 1.9f / 6},
-        {Qt::Key_Up, Qt::KeypadModifier, 0, 1.0f},  // NumLock off: only a frame
+        {Qt::Key_Up, Qt::KeypadModifier, 0, 1.0f},  // NumLock off: keypad 8's turn, which leaves [0] alone
+        // Keyboards without a keypad: the arrows, Page Up/Down and the main row's + (=) and -.
+        {Qt::Key_Up, Qt::NoModifier, 6, std::sin(2 * float(M_PI) / 180)},
+        {Qt::Key_Up, Qt::KeypadModifier, 6, std::sin(2 * float(M_PI) / 180)},
+        {Qt::Key_Up, Qt::ControlModifier, 6, std::sin(6 * float(M_PI) / 180)},
+        {Qt::Key_Down, Qt::NoModifier, 6, -std::sin(2 * float(M_PI) / 180)},
+        {Qt::Key_Left, Qt::NoModifier, 8, std::sin(2 * float(M_PI) / 180)},
+        {Qt::Key_Right, Qt::ControlModifier, 8, -std::sin(6 * float(M_PI) / 180)},
+        {Qt::Key_PageDown, Qt::NoModifier, 1, std::sin(2 * float(M_PI) / 180)},
+        {Qt::Key_PageUp, Qt::NoModifier, 1, -std::sin(2 * float(M_PI) / 180)},
+        {Qt::Key_Equal, Qt::NoModifier, 0, 1.05f},
+        {Qt::Key_Plus, Qt::NoModifier, 0, 1.05f},
+        {Qt::Key_Equal, Qt::ControlModifier, 0, 3.15f},
+        {Qt::Key_Minus, Qt::NoModifier, 0, 0.95f},
+        {Qt::Key_Minus, Qt::ControlModifier, 0, 1.9f / 6},
         {Qt::Key_8, Qt::NoModifier, 0, 1.0f},       // the main keyboard's 8
         {Qt::Key_Q, Qt::NoModifier, 0, 1.0f},
     };
@@ -292,10 +336,10 @@ TEST(MeshView, MenuTicksAndTheTimerStayInStep) {
     auto v = ShownView();
     QMenu* menu = v->PopupMenu1();
     const auto actions = menu->actions();
-    ASSERT_EQ(actions.size(), 8);
+    ASSERT_EQ(actions.size(), 9);
     const char* captions[] = {"Show &coordinate system origin", "&Wireframe only", "", "Rotate &X", "Rotate &Y",
-                              "Rotate &Z", "", "&Reset"};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(actions[i]->text().toStdString(), captions[i]) << i;
+                              "Rotate &Z", "", "&Reset", "&Fit"};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(actions[i]->text().toStdString(), captions[i]) << i;
     EXPECT_TRUE(actions[2]->isSeparator());
     EXPECT_FALSE(v->Timer1().Enabled());  // showing the view reset it
     EXPECT_EQ(v->Timer1().Interval(), 25);

@@ -82,3 +82,49 @@ TEST(Placement, ARefusedWriteNamesTheFile) {
         EXPECT_EQ(e.Message(), "Unable to write to " + d.File("vansels.ini"));
     }
 }
+
+TEST(Placement, ScreenPixelsComeBackAsWrittenAtEveryScale) {
+    for (const double scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        for (const int origin : {0, 1920}) {  // the screen's own corner stays where it is
+            for (const int pixels : {origin, origin + 60, origin + 540, origin + 1082, origin - 300}) {
+                const int logical = FromScreenPixels(pixels, origin, scale);
+                // Written back, it is within what one logical pixel covers, and then stays.
+                const int again = ToScreenPixels(logical, origin, scale);
+                EXPECT_LE(std::abs(again - pixels), static_cast<int>(scale / 2 + 0.5)) << scale << " " << pixels;
+                EXPECT_EQ(ToScreenPixels(FromScreenPixels(again, origin, scale), origin, scale), again);
+            }
+        }
+        for (const int size : {220, 463, 294, 9, 1}) {
+            const int client = SizeFromScreenPixels(size, 8, scale);
+            EXPECT_GE(client, 1);
+            if (size > 8) {
+                EXPECT_LE(std::abs(SizeToScreenPixels(client, 8, scale) - size), static_cast<int>(scale / 2 + 0.5));
+            }
+        }
+    }
+    EXPECT_EQ(FromScreenPixels(1082, 0, 2.0), 541);  // a place at scale 2 is half as many of Qt's pixels
+    EXPECT_EQ(ToScreenPixels(541, 0, 2.0), 1082);
+    EXPECT_EQ(SizeFromScreenPixels(463, 8, 2.0), 228);
+    EXPECT_EQ(SizeToScreenPixels(455, 8, 2.0), 918);
+    EXPECT_EQ(FromScreenPixels(2020, 1920, 2.0), 1970);
+}
+
+TEST(Placement, ATitleBarOffEveryScreenComesBackOntoTheNearest) {
+    const std::vector<QRect> screens {QRect(0, 0, 1600, 1000), QRect(1600, 0, 1280, 1024)};
+    struct Case {
+        QRect frame;
+        QPoint to;
+    } cases[] = {
+        {{540, 100, 228, 247}, {540, 100}},      // on screen: left alone
+        {{1500, 100, 228, 247}, {1500, 100}},    // across both
+        {{-150, 100, 228, 247}, {-150, 100}},    // most of it off, enough to grab
+        {{-200, 100, 228, 247}, {0, 100}},       // 28 pixels left: back on the left edge
+        {{1082, 1010, 1400, 1200}, {1082, 1010}}, // 14 rows on the taller second screen
+        {{1082, 1030, 1400, 1200}, {1600, 997}},  // below both: onto the nearer, as far as it goes
+        {{3000, -500, 228, 247}, {2652, 0}},     // right of and above the second
+        {{5000, 5000, 228, 247}, {2652, 997}},
+        {{100, -20, 228, 247}, {100, 0}},        // 7 of 27 rows showing are not enough
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TitleBarOnScreen(c.frame, screens), c.to) << c.frame.x() << "," << c.frame.y();
+}

@@ -23,6 +23,7 @@ struct SeenBox {
     QMessageBox::StandardButtons buttons;
     std::string title, text;
     double blackShare = 1;  // of the part of the box the view would cover, as on screen
+    int width = 0, titleWidth = 0;  // the box's, and its title's in a bold font
 };
 
 // Opens a box through show() and, once it is on screen, looks at it and clicks OK.
@@ -41,6 +42,10 @@ SeenBox Watch(const std::function<void()>& show, const QRect& viewFrame) {
         seen.buttons = box->standardButtons();
         seen.title = box->windowTitle().toStdString();
         seen.text = box->text().toStdString();
+        seen.width = box->width();
+        QFont bold = box->font();
+        bold.setBold(true);
+        seen.titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
         const QRect overlap = box->frameGeometry().intersected(viewFrame);
         if (!overlap.isEmpty()) {
             const QImage shot = QGuiApplication::primaryScreen()
@@ -77,6 +82,8 @@ TEST(Boxes, EachKindOpensAboveTheModelViewWithItsIconAndAnOkButton) {
     } cases[] = {
         {"error", [] { qmo::ShowErrorBox("File not found"); }, QMessageBox::Critical, "File not found."},
         {"message", [] { qmo::ShowMessage("00022000.gct not found"); }, QMessageBox::NoIcon, "00022000.gct not found"},
+        {"short error", [] { qmo::ShowErrorBox("No"); }, QMessageBox::Critical, "No."},
+        {"short message", [] { qmo::ShowMessage("x"); }, QMessageBox::NoIcon, "x"},
     };
     for (const Case& c : cases) {
         const SeenBox seen = Watch(c.show, viewFrame);
@@ -86,5 +93,7 @@ TEST(Boxes, EachKindOpensAboveTheModelViewWithItsIconAndAnOkButton) {
         EXPECT_EQ(seen.title, QCoreApplication::applicationName().toStdString()) << c.what;
         EXPECT_EQ(seen.text, c.text) << c.what;
         EXPECT_LT(seen.blackShare, 0.5) << c.what << ": the view covers the box";
+        // Room for the whole title beside a title bar's icon and three buttons.
+        EXPECT_GE(seen.width, seen.titleWidth + 128) << c.what;
     }
 }

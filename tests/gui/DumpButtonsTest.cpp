@@ -41,6 +41,7 @@ TEST(DumpButtons, SaveThenRestoreGivesBackTheModelFittedAndTurning) {
     TfrmMeshView& v = *f->View();
     ASSERT_EQ(v.Store().face.Count(), 12);
     QTest::mouseClick(f->Button1, Qt::LeftButton);
+    EXPECT_EQ(f->StatusText(), "Saved vert.wcp, vtnm.wcp, fvrt.wcp and face.wcp in " + r.driveC.Path() + "/");
     EXPECT_EQ(ReadFile(r.driveC.File("face.wcp")).size(), 12u * 28);
     EXPECT_EQ(ReadFile(r.driveC.File("fvrt.wcp")).size(), 36u * 16);
 
@@ -48,6 +49,7 @@ TEST(DumpButtons, SaveThenRestoreGivesBackTheModelFittedAndTurning) {
     v.SetAutoRotation(false, false, false);
     QTest::mouseClick(f->Button2, Qt::LeftButton);
     EXPECT_TRUE(r.boxes.errors.empty());
+    EXPECT_EQ(f->StatusText(), "Read vert.wcp, vtnm.wcp, fvrt.wcp and face.wcp from " + r.driveC.Path() + "/");
     EXPECT_EQ(v.Store().face.Count(), 12);
     EXPECT_EQ(v.Store().vert.Count(), 8);
     EXPECT_TRUE(v.ModelReady());
@@ -65,6 +67,7 @@ TEST(DumpButtons, RestoreWithAMissingFileShowsWhyAndLeavesTheViewEmpty) {
     ::unlink(r.driveC.File("fvrt.wcp").c_str());
     QTest::mouseClick(f->Button2, Qt::LeftButton);
     EXPECT_EQ(r.boxes.errors, std::vector<std::string> {"File not found."});
+    EXPECT_EQ(f->StatusText(), "fvrt.wcp is missing in " + r.driveC.Path() + "/");
     EXPECT_FALSE(v.ModelReady());
     EXPECT_EQ(v.Store().vert.Count(), 8);
     EXPECT_EQ(v.Store().vtnm.Count(), 6);

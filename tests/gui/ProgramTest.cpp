@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <thread>
 
@@ -166,4 +170,131 @@ TEST(Program, AModelOrGameDirectoryNamedOnTheCommandLineIsOpened) {
     const std::string cmd = std::string(QMOVIEW_PATH) + " --version >" + d.File("out");
     EXPECT_EQ(testutil::RunShell(cmd), 0);
     EXPECT_EQ(testutil::ReadText(d.File("out")), "qmoview 1.0.2 (Mesh Viewer version 2.38)\n");
+}
+
+namespace {
+// The process whose window is active; -1 where no window manager says (plain Xvfb).
+int ActiveWindowPid() {
+    TempDir d;
+    if (testutil::RunShell("xdotool getactivewindow getwindowpid >" + d.File("pid") + " 2>/dev/null") != 0) return -1;
+    return std::atoi(testutil::ReadText(d.File("pid")).c_str());
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+}  // namespace
+
+TEST(Program, ASecondStartHandsItsFileToTheRunningOneAndEnds) {
+    TempDir d, driveC, parent;
+    std::filesystem::create_directory(parent.File("game"));
+    fixtures::Model m;
+    m.publicMaterials = {"x"};
+    m.objects = {fixtures::CubeObject("cube", 1, 2)};
+    fixtures::WriteFile(parent.File("game/Tank.qmo"), fixtures::WriteModel(m));
+    const pid_t first = StartCopy(d, driveC, "");
+    ASSERT_GE(first, 0);
+    const std::string log = driveC.File("meshview.txt");
+    ASSERT_TRUE(WaitForFile(log));
+    const std::string shown = "for i in $(seq 100); do xdotool search --onlyvisible --pid " + std::to_string(first) +
+                              " --name '^QMO View' >/dev/null 2>&1 && exit 0; sleep 0.2; done; exit 1";
+    ASSERT_EQ(testutil::RunShell(shown), 0) << "the main window was never shown";
+    const std::string second = "cd " + parent.Path() + " && QMOVIEW_DRIVE_C=" + driveC.Path() + " " + d.File("qmoview");
+    const std::string out = " >" + d.File("out") + " 2>" + d.File("err");
+
+    // A file named relative to the second start's own directory.
+    EXPECT_EQ(testutil::RunShell(second + " game/Tank.qmo" + out), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        return testutil::ReadText(log).find("Loading mesh " + parent.Path() + "/game/tank.qmo...") != std::string::npos;
+    })) << "the running viewer did not open the file";
+
+    // A bare start brings the running one to the front (where a window manager tells).
+    if (ActiveWindowPid() != -1) {
+        const pid_t other = ::fork();
+        if (other == 0) {
+            ::execl(DRAG_SOURCE_PATH, "drag_source", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        EXPECT_TRUE(WaitUntil([&] { return ActiveWindowPid() == other; })) << "another window never came to the front";
+        EXPECT_EQ(testutil::RunShell(second + out), 0);
+        EXPECT_TRUE(WaitUntil([&] { return ActiveWindowPid() == first; })) << "the running viewer stayed behind";
+        ::kill(other, SIGTERM);
+        WaitForExit(other);
+    } else {
+        EXPECT_EQ(testutil::RunShell(second + out), 0);
+    }
+
+    // A path that names nothing is said where it was typed.
+    EXPECT_EQ(testutil::RunShell(second + " x/AIRSHP.QMO" + out), 1);
+    const std::string err = testutil::ReadText(d.File("err"));  // Qt may warn before it
+    EXPECT_NE(err.find("qmoview: File not found: x/AIRSHP.QMO\n"), std::string::npos) << err;
+
+    int status = 0;
+    EXPECT_EQ(::waitpid(first, &status, WNOHANG), 0) << "the running viewer ended";
+    ::kill(first, SIGTERM);
+    status = WaitForExit(first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string text = testutil::ReadText(log);
+    size_t opened = 0;
+    for (size_t at = text.find("File opened: "); at != std::string::npos; at = text.find("File opened: ", at + 1)) ++opened;
+    EXPECT_EQ(opened, 1u);  // the second starts never opened the log
+}
+
+
+namespace {
+// The model view's place and size on the X screen (screen pixels), by xdotool.
+std::string ViewGeometry(pid_t pid) {
+    TempDir d;
+    const std::string cmd = "for i in $(seq 100); do xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                            " --name '^Model Viewer' getwindowgeometry >" + d.File("g") +
+                            " 2>/dev/null && exit 0; sleep 0.2; done; exit 1";
+    if (testutil::RunShell(cmd) != 0) return "not shown";
+    const std::string text = testutil::ReadText(d.File("g"));
+    const size_t at = text.find("Position: ");
+    return at == std::string::npos ? text : text.substr(at);
+}
+}  // namespace
+
+TEST(Program, PlacementIsKeptInScreenPixelsWhateverTheScaleAndAWindowOffScreenComesBack) {
+    TempDir d, driveC;
+    const std::string placed = "[frmMeshView]\r\nLeft=600\r\nTop=120\r\nWidth=308\r\nHeight=267\r\n";
+    std::string atScaleOne;
+    for (const char* scale : {"1", "2", "1"}) {
+        fixtures::WriteFile(d.File("vansels.ini"), std::vector<uint8_t>(placed.begin(), placed.end()));
+        ::setenv("QT_SCALE_FACTOR", scale, 1);
+        const pid_t pid = StartCopy(d, driveC, "");
+        ::unsetenv("QT_SCALE_FACTOR");
+        ASSERT_GE(pid, 0);
+        const std::string where = ViewGeometry(pid);
+        if (atScaleOne.empty()) atScaleOne = where;
+        EXPECT_EQ(where, atScaleOne) << "scale " << scale;  // the same place and size on screen
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(pid, SIGTERM);
+        ASSERT_NE(WaitForExit(pid), -1);
+        const std::string ini = testutil::ReadText(d.File("vansels.ini"));
+        for (const char* line : {"Left=600\r\n", "Top=120\r\n", "Width=308\r\n", "Height=267\r\n"})
+            EXPECT_NE(ini.find(line), std::string::npos) << "scale " << scale << ": no " << line << " in\n" << ini;
+    }
+    EXPECT_NE(atScaleOne.find("Geometry: 300x240"), std::string::npos) << atScaleOne;
+
+    // Placed beyond the screen (1280 x 1024 here): brought back onto it.
+    const std::string away = "[frmMeshView]\r\nLeft=5000\r\nTop=-900\r\n[Form1]\r\nLeft=-3000\r\nTop=4000\r\n";
+    fixtures::WriteFile(d.File("vansels.ini"), std::vector<uint8_t>(away.begin(), away.end()));
+    const pid_t pid = StartCopy(d, driveC, "");
+    ASSERT_GE(pid, 0);
+    const std::string where = ViewGeometry(pid);
+    int x = -1, y = -1;
+    ASSERT_EQ(std::sscanf(where.c_str(), "Position: %d,%d", &x, &y), 2) << where;
+    EXPECT_TRUE(x >= 0 && x + 40 <= 1280 && y >= 0 && y + 27 <= 1024) << where;
+    ::kill(pid, SIGTERM);
+    ASSERT_NE(WaitForExit(pid), -1);
+    const std::string ini = testutil::ReadText(d.File("vansels.ini"));
+    const size_t left = ini.find("\r\nLeft=", ini.find("[Form1]"));
+    ASSERT_NE(left, std::string::npos) << ini;
+    const int formLeft = std::atoi(ini.c_str() + left + std::strlen("\r\nLeft="));
+    EXPECT_TRUE(formLeft >= 0 && formLeft < 1280) << ini;
 }

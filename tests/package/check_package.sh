@@ -31,7 +31,12 @@ done
 "$root/bin/qmoview" --version | grep -q "^qmoview " || fail "installed qmoview --version"
 
 desktop="$root/share/applications/$app.desktop"
-desktop-file-validate "$desktop" || fail "desktop-file-validate"
+# SingleMainWindow (entry format 1.5) is newer than Debian 12's validator: its one
+# complaint about that key is let through, any other fails.
+desktop-file-validate "$desktop" >"$tmp/dfv.log" 2>&1 || true
+if grep -v 'key "SingleMainWindow" in group "Desktop Entry", but keys extending the format' "$tmp/dfv.log" | grep -q .; then
+  cat "$tmp/dfv.log"; fail "desktop-file-validate"; fi
+grep -qx 'SingleMainWindow=true' "$desktop" || fail "launcher SingleMainWindow"
 grep -qx 'Exec=qmoview %f' "$desktop" || fail "launcher Exec"
 grep -qx 'MimeType=model/x-qmo;' "$desktop" || fail "launcher MimeType"
 appstreamcli validate --no-net "$root/share/metainfo/$app.metainfo.xml" >"$tmp/as.log" 2>&1 || {

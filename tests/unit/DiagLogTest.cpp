@@ -132,3 +132,41 @@ TEST(DiagLog, BelowTheCapNothingIsLeftOut) {
     EXPECT_EQ(lines.size(), 1005u);
     EXPECT_EQ(DiagLog::kRunCap, 16u * 1024 * 1024);
 }
+
+TEST(DiagLog, FlushPutsTheLinesSoFarInTheFileAndSaysWhenNewOnesWait) {
+    DriveC c;
+    DiagLog log;
+    int told = 0;
+    log.SetOnUnflushed([&] { ++told; });
+    log.Open("C:\\meshview.txt", true);
+    EXPECT_EQ(told, 1);  // the opening lines
+    log.LogLine("one");
+    log.LogLine("two");
+    EXPECT_EQ(told, 1);  // once until the next flush
+    EXPECT_TRUE(log.Unflushed());
+    EXPECT_EQ(testutil::ReadText(c.File("meshview.txt")), "");
+    log.Flush();
+    EXPECT_FALSE(log.Unflushed());
+    EXPECT_EQ(Blank(SplitCrLf(testutil::ReadText(c.File("meshview.txt")))),
+              (std::vector<std::string> {"File opened: T", "", "one", "two"}));
+    log.Flush();  // nothing new: nothing written
+    log.LogLine("three");
+    EXPECT_EQ(told, 2);
+    log.Close();
+    EXPECT_FALSE(log.Unflushed());
+    log.Flush();  // closed: nothing
+    EXPECT_EQ(Blank(SplitCrLf(testutil::ReadText(c.File("meshview.txt")))),
+              (std::vector<std::string> {"File opened: T", "", "one", "two", "three", "", "File closed: T", kStars}));
+}
+
+TEST(DiagLog, AFailedFlushRaisesOnceAndClosesTheLogAsFailed) {
+    testutil::FullDriveC c;
+    DiagLog log;
+    log.Open("C:\\meshview.txt", true);
+    log.LogLine(std::string(20000, 'x'));  // more than the full drive takes
+    EXPECT_EQ(testutil::ErrorOf([&] { log.Flush(); }), "Disk full");
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_EQ(testutil::ErrorOf([&] { log.LogLine("later"); }), "no error");
+    EXPECT_EQ(testutil::ErrorOf([&] { log.Flush(); }), "no error");
+    EXPECT_EQ(testutil::ErrorOf([&] { log.Close(); }), "no error");
+}

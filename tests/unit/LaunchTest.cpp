@@ -1,5 +1,6 @@
 // Portable or installed, and what an argument or a drop asks to open.
 #include "TestUtil.h"
+#include "app/Handoff.h"
 #include "app/InstallMode.h"
 #include "app/LaunchArgs.h"
 #include "platform/IniFile.h"
@@ -133,4 +134,69 @@ TEST(LaunchArgs, AnExistingPathOpensItsGameDirectoryAndAnythingElseIsNoPath) {
         EXPECT_TRUE(same(OpenRequestForPath(c.arg), c.cmdline)) << c.arg;
         EXPECT_TRUE(same(OpenRequestForDrop(c.arg), c.drop)) << c.arg;
     }
+}
+
+TEST(Launch, AnArgumentLooksLikeAPathByItsSeparatorOrItsModelExtension) {
+    struct Case {
+        const char* arg;
+        bool path;
+    } cases[] = {{"/games/x/AIRSHP.QMO", true}, {"AIRSHP.QMO", true}, {"ship.qmo", true}, {"a\\b", true},
+                 {"games/x", true},           {"0", false},         {"abc", false},     {"qmo", false},
+                 {"", false},                 {".qmo", true}};
+    for (const Case& c : cases) EXPECT_EQ(LooksLikePath(c.arg), c.path) << c.arg;
+}
+
+TEST(Launch, WhatEnterListsGetsTheSeparatorAndSaysWhetherItIsADirectory) {
+    TempDir d;
+    std::filesystem::create_directories(d.File("Game"));
+    std::ofstream(d.File("file.txt")) << "x";
+    const std::string p = d.Path();
+    struct Case {
+        std::string typed, text;
+        bool directory;
+    } cases[] = {
+        {p + "/Game", p + "/Game/", true},         {p + "/GAME", p + "/GAME/", true},  // case ignored
+        {p + "/Game/", p + "/Game/", true},        {p + "\\Game\\", p + "\\Game\\", true},
+        {p + "/ga", p + "/ga", false},             // a name pattern, as typed
+        {p + "/none/", p + "/none/", false},       {p + "/none/x", p + "/none/x", false},
+        {p + "/file.txt/", p + "/file.txt/", false}, {p + "/file.txt", p + "/file.txt", false},
+        {"", "", true},                            {"abc", "abc", false},
+        {"D:\\games\\", "D:\\games\\", false},   // a drive the system refuses
+    };
+    for (const Case& c : cases) {
+        const ListingPath l = PathToList(c.typed);
+        EXPECT_EQ(l.text, c.text) << c.typed;
+        EXPECT_EQ(l.directory, c.directory) << c.typed;
+    }
+}
+
+TEST(Launch, TheSecondStartsMessageComesBackAsSentAndNothingElseIsTaken) {
+    const Handoff cases[] = {{}, {OpenRequest {"/games/x/", "Tank.qmo"}}, {OpenRequest {"/games/x y/", ""}}};
+    for (const Handoff& h : cases) {
+        const std::optional<Handoff> back = DecodeHandoff(EncodeHandoff(h));
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->open.has_value(), h.open.has_value());
+        if (h.open) {
+            EXPECT_EQ(back->open->gameDir, h.open->gameDir);
+            EXPECT_EQ(back->open->modelName, h.open->modelName);
+        }
+    }
+    const std::string good = EncodeHandoff({OpenRequest {"/g/", "a.qmo"}});
+    const std::string magic = good.substr(0, good.find('\0') + 1);
+    const std::string refused[] = {
+        "", "raise", good.substr(0, good.size() - 7),            // cut in the middle of the fields
+        magic + "open", magic + "raise!", magic + std::string("open\0g/\0a.qmo", 13),  // a relative directory
+        magic + std::string("open\0/g\0a.qmo", 13),                                // no closing slash
+        magic + std::string("open\0/g/\0a/b.qmo", 16), good + std::string("\0x", 2),
+        magic + std::string("open\0/", 6) + std::string(kMaxHandoffBytes, 'a') + std::string("/\0", 2),
+    };
+    for (const std::string& bytes : refused) EXPECT_FALSE(DecodeHandoff(bytes)) << bytes;
+}
+
+TEST(Launch, OneInstanceKeyPerUserAndDriveC) {
+    TempDir d;
+    EXPECT_EQ(InstanceKey(d.Path(), 1000), InstanceKey(d.Path() + "/./", 1000));
+    EXPECT_NE(InstanceKey(d.Path(), 1000), InstanceKey(d.Path(), 1001));
+    EXPECT_NE(InstanceKey(d.Path(), 1000), InstanceKey(d.File("other"), 1000));
+    EXPECT_LE(InstanceKey(d.Path(), 4294967295u).size(), 40u);  // far below a socket path's limit
 }
