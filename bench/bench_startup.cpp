@@ -6,6 +6,7 @@
 // --viewer measures another build of qmoview (an earlier one, say) in the same way.
 #include "BenchReport.h"
 #include "FullGame.h"
+#include "ScratchDir.h"
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -155,9 +156,8 @@ int main(int argc, char** argv) {
         }
     }
     g_probe = QMO_PROBE_PATH;
-    char tmpl[] = "/tmp/qmo_bench_startup_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const std::string game = std::string(tmpl) + "/";
+    const bench::ScratchDir scratch("bench_startup");
+    const std::string game = scratch.Path();
     bench::WriteFullTexturedGame(game);
     fs::copy_file(viewerBuild, game + "qmoview");
     // The log and dumps go to a drive C inside the game directory, not the user's.
@@ -179,7 +179,6 @@ int main(int argc, char** argv) {
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    fs::remove_all(game);
 
     const std::string viewer = "startup/qmoview_0_full_textured_model";
     std::printf("\nqmoview 0 against the floor program (medians of %d runs; the goal is at most 1.15):\n", kRuns);

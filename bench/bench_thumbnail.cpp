@@ -4,6 +4,7 @@
 #include "BenchReport.h"
 #include "Fixtures.h"
 #include "ImageFiles.h"
+#include "ScratchDir.h"
 #include "view/ModelPicture.h"
 #include "view/OffscreenGl.h"
 
@@ -142,8 +143,8 @@ void BM_PngWriting(benchmark::State& st) {
         if (qmotool::WritePng(image, out, g_dir + "/full.qmo") != 0) st.SkipWithError("PNG not written");
 }
 
-BENCHMARK(BM_ProcessStartToPngWritten)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ProcessWithoutGl)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_ProcessStartToPngWritten)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_ProcessWithoutGl)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 BENCHMARK(BM_EglSetUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TexturePreparation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drawing)->Unit(benchmark::kMillisecond);
@@ -152,9 +153,9 @@ BENCHMARK(BM_PngWriting)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    char tmpl[] = "/tmp/bench_thumbnail.XXXXXX";
-    if (!::mkdtemp(tmpl)) return 1;
-    g_dir = tmpl;
+    const bench::ScratchDir scratch("bench_thumbnail");
+    g_dir = scratch.Path();
+    g_dir.pop_back();
     WriteFullGame(g_dir);
     benchmark::Initialize(&argc, argv);
     RatioReporter report;
@@ -183,6 +184,5 @@ int main(int argc, char** argv) {
                     "  what a fresh process pays once: loading EGL and Mesa's driver (LLVM), compiling shaders\n",
                     bare, process - bare - egl - textures - drawing);
     }
-    std::system(("rm -rf " + g_dir).c_str());
     return 0;
 }

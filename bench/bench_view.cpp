@@ -1,16 +1,20 @@
 // Frames of a full-capacity model (2049 faces) in the real model view: outlines, solid
 // faces without a texture, and the full textured game model (32 materials of 256 x 256,
-// bound face by face); then the CPU the animation costs at the default 20 ms interval.
+// bound face by face); then the turning model on the animation timer at 20 ms against
+// the floor program doing nothing but clear and swap on the same timer, in the same run.
 // Each frame reports the main thread's CPU (the CPU column) and the process's
-// (process_cpu_ms, all threads: llvmpipe rasterises on threads of its own). Run under a
-// display (xvfb-run).
+// (process_cpu_ms, all threads: llvmpipe rasterises on threads of its own); a turn's
+// time column is its process CPU per frame. Run under a display (xvfb-run).
+#include "BenchReport.h"
 #include "FullGame.h"
+#include "ScratchDir.h"
+#include "platform/HeapTuning.h"
 #include "platform/DiagLog.h"
 #include "platform/Startup.h"
 #include "view/GlUtils.h"
 #include "view/MeshView.h"
 
-#include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -20,7 +24,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,69 @@ void FillFullModel(MeshStore& s) {
     tri(0, kN, 1);
 }
 
+constexpr int kTurnSeconds = 3;
+constexpr int kWarmUpMs = 500;  // as the floor program's
+
+void LoadGameModel(const std::string& dir) {
+    g_view->ClearMesh();
+    g_view->MaterialDir = dir + "mat/";
+    g_view->LoadMesh(dir + bench::kFullGameModel, bench::kFullGameFirstMaterial);
+    g_view->FitAndOrient(true, true);
+}
+
+// The process CPU per frame and the frame rate of one turn.
+void ReportTurn(benchmark::State& st, double frames, double cpuSeconds) {
+    if (frames <= 0) {
+        st.SkipWithError("no frame was drawn");
+        return;
+    }
+    st.SetIterationTime(cpuSeconds / frames);
+    st.counters["fps"] = frames / kTurnSeconds;
+    st.counters["core_percent"] = 100.0 * cpuSeconds / kTurnSeconds;
+}
+
+// The game model turning about X and Y as the program animates it.
+void BM_Turn(benchmark::State& st, std::string dir, bool wireframe, bool replay, bool glibcHeap) {
+    LoadGameModel(dir);
+    if (g_view->Wireframe1->isChecked() != wireframe) g_view->Wireframe1Click();
+    g_view->replayFaces = replay;
+    if (glibcHeap) TrimHeapTopAsGlibcDoes();
+    g_view->SetFrameRate(50);
+    for (auto _ : st) {
+        g_view->SetAutoRotation(true, true, false);
+        QTest::qWait(kWarmUpMs);
+        const int32_t frames0 = g_view->FrameCount();
+        const double cpu0 = CpuSeconds();
+        QTest::qWait(kTurnSeconds * 1000);
+        const double cpu = CpuSeconds() - cpu0;
+        const int32_t frames = g_view->FrameCount() - frames0;
+        g_view->SetAutoRotation(false, false, false);
+        ReportTurn(st, frames, cpu);
+    }
+    KeepHeapTop();
+    g_view->replayFaces = true;
+}
+
+// The floor: a process that only clears and swaps on the same timer, in a window of
+// the view's size.
+void BM_FloorTurn(benchmark::State& st) {
+    for (auto _ : st) {
+        QProcess p;
+        p.start(FLOOR_WINDOW_PATH, {"--turn", QString::number(kTurnSeconds)});
+        long frames = 0;
+        double cpu = 0;
+        const bool ok = p.waitForFinished(30000) &&
+                        std::sscanf(p.readAllStandardOutput().constData(), "%ld %lf", &frames, &cpu) == 2;
+        if (!ok) {
+            p.kill();
+            p.waitForFinished();
+            st.SkipWithError("the floor program reported no turn");
+            return;
+        }
+        ReportTurn(st, double(frames), cpu);
+    }
+}
+
 void BM_Frame(benchmark::State& st, bool wireframe) {
     if (g_view->Wireframe1->isChecked() != wireframe) g_view->Wireframe1Click();
     const ProcessCpu cpu(st);
@@ -84,10 +150,7 @@ void BM_Frame(benchmark::State& st, bool wireframe) {
 // The game model with its textures: the first frame prepares the set, the timed ones
 // bind face by face where the material changes.
 void BM_TexturedFrame(benchmark::State& st, std::string dir) {
-    g_view->ClearMesh();
-    g_view->MaterialDir = dir + "mat/";
-    g_view->LoadMesh(dir + bench::kFullGameModel, bench::kFullGameFirstMaterial);
-    g_view->FitAndOrient(true, true);
+    LoadGameModel(dir);
     if (g_view->Wireframe1->isChecked()) g_view->Wireframe1Click();
     if (g_view->Textures().SlotCount() != bench::kFullGameMaterials || !g_view->Textures().MultiTexture()) {
         st.SkipWithError("the game model's textures were not prepared");
@@ -127,9 +190,8 @@ void BM_LinesOneDraw(benchmark::State& st) {
 int main(int argc, char** argv) {
     const auto app = StartApplication(argc, argv, "bench_view");
     benchmark::Initialize(&argc, argv);
-    char tmpl[] = "/tmp/qmo_bench_view_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const std::string game = std::string(tmpl) + "/";
+    const bench::ScratchDir scratch("bench_view");
+    const std::string game = scratch.Path();
     bench::WriteFullTexturedGame(game);
     // The log open as in the program (a textured frame logs its binds), in a drive C of
     // its own.
@@ -154,24 +216,31 @@ int main(int argc, char** argv) {
     // Last: it replaces the store's model with the game's.
     benchmark::RegisterBenchmark("frame/textured_2049_faces_32_materials", BM_TexturedFrame, game)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
+    // The turns: one run of the timer each, timed by process CPU per frame.
+    auto turn = [](const char* name, auto&&... args) {
+        benchmark::RegisterBenchmark(name, args...)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    };
+    turn("turn/floor_clear_and_swap", BM_FloorTurn);
+    turn("turn/textured_full_model", BM_Turn, game, false, true, false);
+    turn("turn/wireframe_full_model", BM_Turn, game, true, true, false);
+    turn("turn/textured_full_model_glibc_heap", BM_Turn, game, false, true, true);
+    turn("turn/textured_full_model_faces_one_by_one", BM_Turn, game, false, false, false);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    // The animation as the program runs it: the threaded timer at 20 ms, wireframe on.
-    if (!view.Wireframe1->isChecked()) view.Wireframe1Click();
-    view.SetFrameRate(50);
-    view.SetAutoRotation(true, true, false);
-    const int32_t frames0 = view.FrameCount();
-    const double cpu0 = CpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    QTest::qWait(3000);
-    const double cpu = CpuSeconds() - cpu0, seconds = double(wall.elapsed()) / 1000.0;
-    const int32_t frames = view.FrameCount() - frames0;
-    view.SetAutoRotation(false, false, false);
-    std::printf("\nanimation at 20 ms: %.1f frames/s, %.1f%% of one core (process CPU, llvmpipe included)\n",
-                double(frames) / seconds, 100.0 * cpu / seconds);
+    std::printf("\nturning at 20 ms, process CPU per frame against the floor program's:\n");
+    auto ratio = [&](const char* what, const std::string& a, const std::string& b) {
+        const double r = reporter.Ratio(a, b);
+        if (r > 0) std::printf("  %-44s %.2fx\n", what, r);
+    };
+    ratio("textured (goal at most 2.5x)", "turn/textured_full_model", "turn/floor_clear_and_swap");
+    ratio("wireframe (goal at most 2x)", "turn/wireframe_full_model", "turn/floor_clear_and_swap");
+    ratio("textured, glibc's heap trimming", "turn/textured_full_model_glibc_heap", "turn/floor_clear_and_swap");
+    ratio("textured, faces sent one by one", "turn/textured_full_model_faces_one_by_one", "turn/floor_clear_and_swap");
+    ratio("glibc's heap trimming against the kept top", "turn/textured_full_model_glibc_heap",
+          "turn/textured_full_model");
+    ratio("faces one by one against replayed", "turn/textured_full_model_faces_one_by_one", "turn/textured_full_model");
     benchmark::Shutdown();
     LogClose();
-    std::filesystem::remove_all(game);
     return 0;
 }
