@@ -6,7 +6,7 @@ namespace qmo {
 
 void KeepHeapTop() {
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TOP_PAD, 16 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 1024 * 1024);
 }
 
 void TrimHeapTopAsGlibcDoes() {
