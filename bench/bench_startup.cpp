@@ -149,13 +149,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The runs of the programs alternate, so that a slower spell of the machine is
-    // shared out; a flag given on the command line wins.
-    std::vector<char*> flags(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    flags.insert(flags.begin() + 1, interleave.data());
-    int n = static_cast<int>(flags.size());
-    benchmark::Initialize(&n, flags.data());
+    const std::vector<char*> flags = InitializeInterleaved(argc, argv);
+    const int n = static_cast<int>(flags.size());
     std::string viewerBuild = QMOVIEW_PATH;
     for (int i = 1; i < n; ++i) {
         if (std::string(flags[static_cast<size_t>(i)]) == "--viewer" && i + 1 < n) {

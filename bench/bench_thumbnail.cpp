@@ -4,14 +4,13 @@
 #include "BenchReport.h"
 #include "Fixtures.h"
 #include "ImageFiles.h"
+#include "RunProgram.h"
 #include "ScratchDir.h"
 #include "view/ModelPicture.h"
 #include "view/OffscreenGl.h"
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <GL/gl.h>
 
@@ -21,8 +20,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-extern char** environ;
 
 using namespace fixtures;
 
@@ -73,18 +70,11 @@ void WriteFullGame(const std::string& dir) {
 
 // `qmotool thumbnail -s 256 INPUT`, start to exit, once an iteration.
 void RunThumbnail(benchmark::State& st, const std::string& input) {
-    const std::string out = g_dir + "/process.png";
-    char* argv[] = {const_cast<char*>(QMOTOOL_PATH), const_cast<char*>("thumbnail"), const_cast<char*>("-s"),
-                    const_cast<char*>("256"), const_cast<char*>(input.c_str()), const_cast<char*>(out.c_str()), nullptr};
-    for (auto _ : st) {
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawn(&pid, QMOTOOL_PATH, nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
-            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    for (auto _ : st)
+        if (!bench::RunToExit({QMOTOOL_PATH, "thumbnail", "-s", "256", input, g_dir + "/process.png"})) {
             st.SkipWithError("qmotool thumbnail failed");
             break;
         }
-    }
 }
 
 void BM_ProcessStartToPngWritten(benchmark::State& st) { RunThumbnail(st, g_dir + "/full.qmo"); }

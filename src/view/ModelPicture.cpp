@@ -8,7 +8,9 @@
 namespace qmo {
 
 TModelPicture::TModelPicture(std::string materialDir, Warn warn)
-    : store_(std::make_unique<MeshStore>()), materialDir_(std::move(materialDir)), warn_(std::move(warn)) {}
+    : store_(std::make_unique<MeshStore>()), materialDir_(std::move(materialDir)), warn_(std::move(warn)) {
+    replayFaces = false;  // a picture is one frame: recording its faces first would only add to it
+}
 
 TModelPicture::~TModelPicture() {
     Recording().Release();
