@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,13 @@ void LoadGameModel(const std::string& dir) {
     g_view->FitAndOrient(true, true);
 }
 
+// CPU time of the calling thread.
+double ThreadCpuSeconds() {
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // The process CPU per frame and the frame rate of one turn.
 void ReportTurn(benchmark::State& st, double frames, double cpuSeconds) {
     if (frames <= 0) {
@@ -110,12 +118,13 @@ void BM_Turn(benchmark::State& st, std::string dir, bool wireframe, bool replay,
         g_view->SetAutoRotation(true, true, false);
         QTest::qWait(kWarmUpMs);
         const int32_t frames0 = g_view->FrameCount();
-        const double cpu0 = CpuSeconds();
+        const double cpu0 = CpuSeconds(), main0 = ThreadCpuSeconds();
         QTest::qWait(kTurnSeconds * 1000);
-        const double cpu = CpuSeconds() - cpu0;
+        const double cpu = CpuSeconds() - cpu0, mainCpu = ThreadCpuSeconds() - main0;
         const int32_t frames = g_view->FrameCount() - frames0;
         g_view->SetAutoRotation(false, false, false);
         ReportTurn(st, frames, cpu);
+        if (frames > 0) st.counters["main_thread_ms"] = mainCpu * 1e3 / frames;
     }
     KeepHeapTop();
     g_view->replayFaces = true;
@@ -225,6 +234,7 @@ int main(int argc, char** argv) {
     turn("turn/wireframe_full_model", BM_Turn, game, true, true, false);
     turn("turn/textured_full_model_glibc_heap", BM_Turn, game, false, true, true);
     turn("turn/textured_full_model_faces_one_by_one", BM_Turn, game, false, false, false);
+    turn("turn/textured_full_model_both", BM_Turn, game, false, false, true);  // as frames were drawn before
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -240,6 +250,7 @@ int main(int argc, char** argv) {
     ratio("glibc's heap trimming against the kept top", "turn/textured_full_model_glibc_heap",
           "turn/textured_full_model");
     ratio("faces one by one against replayed", "turn/textured_full_model_faces_one_by_one", "turn/textured_full_model");
+    ratio("textured, both (as before)", "turn/textured_full_model_both", "turn/floor_clear_and_swap");
     benchmark::Shutdown();
     LogClose();
     return 0;
