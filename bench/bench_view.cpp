@@ -5,7 +5,6 @@
 // Each frame reports the main thread's CPU (the CPU column) and the process's
 // (process_cpu_ms, all threads: llvmpipe rasterises on threads of its own); a turn's
 // time column is its process CPU per frame. Run under a display (xvfb-run).
-#include "BenchReport.h"
 #include "FullGame.h"
 #include "ScratchDir.h"
 #include "platform/HeapTuning.h"
@@ -21,10 +20,12 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -96,58 +97,74 @@ double ThreadCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// The process CPU per frame and the frame rate of one turn.
-void ReportTurn(benchmark::State& st, double frames, double cpuSeconds) {
-    if (frames <= 0) {
-        st.SkipWithError("no frame was drawn");
-        return;
+struct TurnFigures {
+    double frames = 0, cpuSeconds = 0, mainSeconds = 0;
+    double CpuPerFrame() const { return frames > 0 ? cpuSeconds / frames : 0; }
+};
+
+// The floor: a process that only clears and swaps on the same timer, in a window of
+// the view's size; it reports its own frames and CPU.
+bool FloorTurn(TurnFigures& out) {
+    QProcess p;
+    p.start(FLOOR_WINDOW_PATH, {"--turn", QString::number(kTurnSeconds)});
+    long frames = 0;
+    const bool ok = p.waitForFinished(30000) &&
+                    std::sscanf(p.readAllStandardOutput().constData(), "%ld %lf", &frames, &out.cpuSeconds) == 2;
+    if (!ok) {
+        p.kill();
+        p.waitForFinished();
     }
-    st.SetIterationTime(cpuSeconds / frames);
-    st.counters["fps"] = frames / kTurnSeconds;
-    st.counters["core_percent"] = 100.0 * cpuSeconds / kTurnSeconds;
+    out.frames = double(frames);
+    return ok && frames > 0;
 }
 
-// The game model turning about X and Y as the program animates it.
-void BM_Turn(benchmark::State& st, std::string dir, bool wireframe, bool replay, bool glibcHeap) {
+// The view's animation timer at 20 ms for kTurnSeconds after a warm-up.
+TurnFigures ViewTurn() {
+    g_view->SetFrameRate(50);
+    g_view->SetAutoRotation(true, true, false);
+    QTest::qWait(kWarmUpMs);
+    const int32_t frames0 = g_view->FrameCount();
+    const double cpu0 = CpuSeconds(), main0 = ThreadCpuSeconds();
+    QTest::qWait(kTurnSeconds * 1000);
+    TurnFigures t;
+    t.cpuSeconds = CpuSeconds() - cpu0;
+    t.mainSeconds = ThreadCpuSeconds() - main0;
+    t.frames = g_view->FrameCount() - frames0;
+    g_view->SetAutoRotation(false, false, false);
+    return t;
+}
+
+std::map<std::string, std::vector<double>> g_turnRatios;  // per turn, one a run
+
+// The game model turning about X and Y as the program animates it, and in each run
+// the floor program turning just before it: the time column is the view's process CPU
+// per frame, floor_ms the floor's, ratio the one over the other.
+void BM_Turn(benchmark::State& st, std::string name, std::string dir, bool wireframe, bool replay, bool glibcHeap) {
     LoadGameModel(dir);
     if (g_view->Wireframe1->isChecked() != wireframe) g_view->Wireframe1Click();
     g_view->replayFaces = replay;
     if (glibcHeap) TrimHeapTopAsGlibcDoes();
-    g_view->SetFrameRate(50);
     for (auto _ : st) {
-        g_view->SetAutoRotation(true, true, false);
-        QTest::qWait(kWarmUpMs);
-        const int32_t frames0 = g_view->FrameCount();
-        const double cpu0 = CpuSeconds(), main0 = ThreadCpuSeconds();
-        QTest::qWait(kTurnSeconds * 1000);
-        const double cpu = CpuSeconds() - cpu0, mainCpu = ThreadCpuSeconds() - main0;
-        const int32_t frames = g_view->FrameCount() - frames0;
-        g_view->SetAutoRotation(false, false, false);
-        ReportTurn(st, frames, cpu);
-        if (frames > 0) st.counters["main_thread_ms"] = mainCpu * 1e3 / frames;
+        TurnFigures floor;
+        if (!FloorTurn(floor)) {
+            st.SkipWithError("the floor program reported no turn");
+            break;
+        }
+        const TurnFigures view = ViewTurn();
+        if (view.frames <= 0) {
+            st.SkipWithError("no frame was drawn");
+            break;
+        }
+        st.SetIterationTime(view.CpuPerFrame());
+        const double ratio = view.CpuPerFrame() / floor.CpuPerFrame();
+        st.counters["floor_ms"] = floor.CpuPerFrame() * 1e3;
+        st.counters["ratio"] = ratio;
+        st.counters["main_thread_ms"] = view.mainSeconds * 1e3 / view.frames;
+        st.counters["fps"] = view.frames / kTurnSeconds;
+        g_turnRatios[name].push_back(ratio);
     }
     KeepHeapTop();
     g_view->replayFaces = true;
-}
-
-// The floor: a process that only clears and swaps on the same timer, in a window of
-// the view's size.
-void BM_FloorTurn(benchmark::State& st) {
-    for (auto _ : st) {
-        QProcess p;
-        p.start(FLOOR_WINDOW_PATH, {"--turn", QString::number(kTurnSeconds)});
-        long frames = 0;
-        double cpu = 0;
-        const bool ok = p.waitForFinished(30000) &&
-                        std::sscanf(p.readAllStandardOutput().constData(), "%ld %lf", &frames, &cpu) == 2;
-        if (!ok) {
-            p.kill();
-            p.waitForFinished();
-            st.SkipWithError("the floor program reported no turn");
-            return;
-        }
-        ReportTurn(st, double(frames), cpu);
-    }
 }
 
 void BM_Frame(benchmark::State& st, bool wireframe) {
@@ -225,32 +242,34 @@ int main(int argc, char** argv) {
     // Last: it replaces the store's model with the game's.
     benchmark::RegisterBenchmark("frame/textured_2049_faces_32_materials", BM_TexturedFrame, game)
         ->Unit(benchmark::kMillisecond);
-    // The turns: one run of the timer each, timed by process CPU per frame.
-    auto turn = [](const char* name, auto&&... args) {
-        benchmark::RegisterBenchmark(name, args...)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    // The turns: one run of the timer each with the floor's before it.
+    auto turn = [&](const char* name, bool wireframe, bool replay, bool glibcHeap) {
+        benchmark::RegisterBenchmark(name, BM_Turn, name, game, wireframe, replay, glibcHeap)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     };
-    turn("turn/floor_clear_and_swap", BM_FloorTurn);
-    turn("turn/textured_full_model", BM_Turn, game, false, true, false);
-    turn("turn/wireframe_full_model", BM_Turn, game, true, true, false);
-    turn("turn/textured_full_model_glibc_heap", BM_Turn, game, false, true, true);
-    turn("turn/textured_full_model_faces_one_by_one", BM_Turn, game, false, false, false);
-    turn("turn/textured_full_model_both", BM_Turn, game, false, false, true);  // as frames were drawn before
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    turn("turn/textured_full_model", false, true, false);
+    turn("turn/wireframe_full_model", true, true, false);
+    turn("turn/textured_full_model_glibc_heap", false, true, true);
+    turn("turn/textured_full_model_faces_one_by_one", false, false, false);
+    turn("turn/textured_full_model_both", false, false, true);  // as frames were drawn before
+    benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("\nturning at 20 ms, process CPU per frame against the floor program's:\n");
-    auto ratio = [&](const char* what, const std::string& a, const std::string& b) {
-        const double r = reporter.Ratio(a, b);
-        if (r > 0) std::printf("  %-44s %.2fx\n", what, r);
+    std::printf("\nturning at 20 ms, process CPU per frame against the floor program's beside it (median of "
+                "the runs):\n");
+    const std::pair<const char*, const char*> rows[] = {
+        {"turn/textured_full_model", "textured (goal at most 2.5x)"},
+        {"turn/wireframe_full_model", "wireframe (goal at most 2x)"},
+        {"turn/textured_full_model_glibc_heap", "textured, glibc's heap trimming"},
+        {"turn/textured_full_model_faces_one_by_one", "textured, faces sent one by one"},
+        {"turn/textured_full_model_both", "textured, both (as before)"},
     };
-    ratio("textured (goal at most 2.5x)", "turn/textured_full_model", "turn/floor_clear_and_swap");
-    ratio("wireframe (goal at most 2x)", "turn/wireframe_full_model", "turn/floor_clear_and_swap");
-    ratio("textured, glibc's heap trimming", "turn/textured_full_model_glibc_heap", "turn/floor_clear_and_swap");
-    ratio("textured, faces sent one by one", "turn/textured_full_model_faces_one_by_one", "turn/floor_clear_and_swap");
-    ratio("glibc's heap trimming against the kept top", "turn/textured_full_model_glibc_heap",
-          "turn/textured_full_model");
-    ratio("faces one by one against replayed", "turn/textured_full_model_faces_one_by_one", "turn/textured_full_model");
-    ratio("textured, both (as before)", "turn/textured_full_model_both", "turn/floor_clear_and_swap");
+    for (const auto& [name, what] : rows)
+        if (auto& ratios = g_turnRatios[name]; !ratios.empty()) {
+            std::sort(ratios.begin(), ratios.end());
+            std::printf("  %-36s %.2fx\n", what, ratios[ratios.size() / 2]);
+        }
     benchmark::Shutdown();
     LogClose();
     return 0;
