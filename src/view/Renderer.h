@@ -20,7 +20,8 @@ public:
     // faces or axes to GL.
     virtual bool Shown() const { return true; }
 
-    // The faces as recorded in this host's context; freed with ReleaseGl.
+    // The faces as recorded in this host's context; the host's destructor releases
+    // them while that context is current.
     FaceRecording& Recording() { return recording_; }
     // False: every frame sends its faces one by one again, as the recording replays them.
     bool replayFaces = true;
@@ -47,8 +48,8 @@ void PrepareTextures(TextureSet& textures, RenderHost& host);
 
 // The model: the mode switches, the texture set's preparation and per-face binding,
 // the faces from the last to the first with their corners reversed, then the axes.
-// The faces are recorded on the first frame of a model and replayed after it, a run
-// of faces of one material at a time, each run after its material's bind.
+// The faces are recorded the first time a model is drawn and replayed from then on, a
+// run of faces of one material at a time, each run after its material's bind.
 void DrawModel(TextureSet& textures, RenderHost& host);
 
 }  // namespace qmo
