@@ -5,6 +5,20 @@
 
 #include <map>
 #include <string>
+#include <vector>
+
+// benchmark::Initialize with the runs of the benchmarks interleaved, so that a slower
+// spell of the machine is shared out; a flag given on the command line wins. Returns
+// the arguments benchmark did not take, the program's name first.
+inline std::vector<char*> InitializeInterleaved(int argc, char** argv) {
+    static std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> flags(argv, argv + argc);
+    flags.insert(flags.begin() + 1, interleave.data());
+    int n = static_cast<int>(flags.size());
+    benchmark::Initialize(&n, flags.data());
+    flags.resize(static_cast<size_t>(n));
+    return flags;
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

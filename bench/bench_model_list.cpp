@@ -5,6 +5,7 @@
 #include "app/Unit1.h"
 #include "platform/FpuMask.h"
 #include "platform/Paths.h"
+#include "ScratchDir.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -64,9 +65,9 @@ int main(int argc, char** argv) {
     MaskFpuExceptions();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    char tmpl[] = "/tmp/qmobench.XXXXXX";
-    if (!::mkdtemp(tmpl)) return 1;
-    g_root = tmpl;
+    const bench::ScratchDir scratch("bench_model_list");
+    g_root = scratch.Path();
+    g_root.pop_back();
     ::setenv("QMOVIEW_DRIVE_C", (g_root + "/drive_c").c_str(), 1);
     std::filesystem::create_directories(g_root + "/program");
     SetProgramDirectoryForTesting(g_root + "/program/");
@@ -83,6 +84,5 @@ int main(int argc, char** argv) {
     }
     benchmark::Shutdown();
     SetProgramDirectoryForTesting("");
-    std::filesystem::remove_all(g_root);
     return 0;
 }

@@ -6,6 +6,7 @@
 // --viewer measures another build of qmoview (an earlier one, say) in the same way.
 #include "BenchReport.h"
 #include "FullGame.h"
+#include "ScratchDir.h"
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -118,33 +119,38 @@ void BM_Start(benchmark::State& st, std::vector<std::string> argv, std::string c
     }
 }
 
-// Keeps the medians of time and counters per benchmark for the ratios.
+// Keeps the median, the minimum and the maximum of time and counters per benchmark.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> seconds, peakMb, cpuMs;
+    struct Figures {
+        double seconds = 0, peakMb = 0, cpuMs = 0;
+    };
+    std::map<std::string, std::map<std::string, Figures>> byAggregate;  // "median", "min", "max"
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
-                const auto c = r.counters.find("peak_rss_MB");
-                if (c != r.counters.end()) peakMb[r.run_name.function_name] = c->second.value;
-                const auto u = r.counters.find("process_cpu_ms");
-                if (u != r.counters.end()) cpuMs[r.run_name.function_name] = u->second.value;
-            }
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Aggregate) continue;
+            Figures& f = byAggregate[r.aggregate_name][r.run_name.function_name];
+            f.seconds = r.GetAdjustedRealTime();
+            const auto c = r.counters.find("peak_rss_MB");
+            if (c != r.counters.end()) f.peakMb = c->second.value;
+            const auto u = r.counters.find("process_cpu_ms");
+            if (u != r.counters.end()) f.cpuMs = u->second.value;
+        }
         ConsoleReporter::ReportRuns(runs);
+    }
+    const Figures* Find(const char* aggregate, const std::string& name) const {
+        const auto a = byAggregate.find(aggregate);
+        if (a == byAggregate.end()) return nullptr;
+        const auto f = a->second.find(name);
+        return f == a->second.end() ? nullptr : &f->second;
     }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The runs of the programs alternate, so that a slower spell of the machine is
-    // shared out; a flag given on the command line wins.
-    std::vector<char*> flags(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    flags.insert(flags.begin() + 1, interleave.data());
-    int n = static_cast<int>(flags.size());
-    benchmark::Initialize(&n, flags.data());
+    const std::vector<char*> flags = InitializeInterleaved(argc, argv);
+    const int n = static_cast<int>(flags.size());
     std::string viewerBuild = QMOVIEW_PATH;
     for (int i = 1; i < n; ++i) {
         if (std::string(flags[static_cast<size_t>(i)]) == "--viewer" && i + 1 < n) {
@@ -155,9 +161,8 @@ int main(int argc, char** argv) {
         }
     }
     g_probe = QMO_PROBE_PATH;
-    char tmpl[] = "/tmp/qmo_bench_startup_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const std::string game = std::string(tmpl) + "/";
+    const bench::ScratchDir scratch("bench_startup");
+    const std::string game = scratch.Path();
     bench::WriteFullTexturedGame(game);
     fs::copy_file(viewerBuild, game + "qmoview");
     // The log and dumps go to a drive C inside the game directory, not the user's.
@@ -171,6 +176,8 @@ int main(int argc, char** argv) {
             ->Iterations(1)
             ->Repetitions(kRuns)
             ->ReportAggregatesOnly(true)
+            ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+            ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
             ->Unit(benchmark::kMillisecond);
     };
     add("startup/floor_window", {FLOOR_WINDOW_PATH}, game);
@@ -179,21 +186,28 @@ int main(int argc, char** argv) {
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    fs::remove_all(game);
 
     const std::string viewer = "startup/qmoview_0_full_textured_model";
-    std::printf("\nqmoview 0 against the floor program (medians of %d runs; the goal is at most 1.15):\n", kRuns);
+    std::printf("\nqmoview 0 against the floor program (medians of %d runs, min and max in brackets; the goal is at "
+                "most 1.15):\n",
+                kRuns);
     for (const std::string floor : {"startup/floor_window", "startup/floor_window_lines"}) {
-        if (!reporter.seconds.count(floor) || !reporter.seconds.count(viewer) || !reporter.peakMb.count(floor) ||
-            !reporter.peakMb.count(viewer))
-            continue;
+        const auto* fm = reporter.Find("median", floor);
+        const auto* vm = reporter.Find("median", viewer);
+        if (!fm || !vm) continue;
+        const auto* fmin = reporter.Find("min", floor);
+        const auto* fmax = reporter.Find("max", floor);
+        const auto* vmin = reporter.Find("min", viewer);
+        const auto* vmax = reporter.Find("max", viewer);
+        auto line = [&](const char* what, double MedianReporter::Figures::*field, const char* unit) {
+            std::printf("    %-30s %.2fx (%.1f %s [%.1f, %.1f] vs %.1f %s [%.1f, %.1f])\n", what, vm->*field / fm->*field,
+                        vm->*field, unit, vmin ? vmin->*field : 0, vmax ? vmax->*field : 0, fm->*field, unit,
+                        fmin ? fmin->*field : 0, fmax ? fmax->*field : 0);
+        };
         std::printf("  against %s:\n", floor.c_str() + 8);
-        std::printf("    exec to first frame swapped: %.2fx (%.1f ms vs %.1f ms)\n",
-                    reporter.seconds[viewer] / reporter.seconds[floor], reporter.seconds[viewer], reporter.seconds[floor]);
-        std::printf("    peak resident set:           %.2fx (%.1f MB vs %.1f MB)\n",
-                    reporter.peakMb[viewer] / reporter.peakMb[floor], reporter.peakMb[viewer], reporter.peakMb[floor]);
-        std::printf("    process CPU to that frame:   %.2fx (%.1f ms vs %.1f ms)\n",
-                    reporter.cpuMs[viewer] / reporter.cpuMs[floor], reporter.cpuMs[viewer], reporter.cpuMs[floor]);
+        line("exec to first frame swapped:", &MedianReporter::Figures::seconds, "ms");
+        line("peak resident set:", &MedianReporter::Figures::peakMb, "MB");
+        line("process CPU to that frame:", &MedianReporter::Figures::cpuMs, "ms");
     }
     return 0;
 }

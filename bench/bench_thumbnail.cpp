@@ -4,13 +4,13 @@
 #include "BenchReport.h"
 #include "Fixtures.h"
 #include "ImageFiles.h"
+#include "RunProgram.h"
+#include "ScratchDir.h"
 #include "view/ModelPicture.h"
 #include "view/OffscreenGl.h"
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <GL/gl.h>
 
@@ -20,8 +20,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-extern char** environ;
 
 using namespace fixtures;
 
@@ -72,18 +70,11 @@ void WriteFullGame(const std::string& dir) {
 
 // `qmotool thumbnail -s 256 INPUT`, start to exit, once an iteration.
 void RunThumbnail(benchmark::State& st, const std::string& input) {
-    const std::string out = g_dir + "/process.png";
-    char* argv[] = {const_cast<char*>(QMOTOOL_PATH), const_cast<char*>("thumbnail"), const_cast<char*>("-s"),
-                    const_cast<char*>("256"), const_cast<char*>(input.c_str()), const_cast<char*>(out.c_str()), nullptr};
-    for (auto _ : st) {
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawn(&pid, QMOTOOL_PATH, nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
-            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    for (auto _ : st)
+        if (!bench::RunToExit({QMOTOOL_PATH, "thumbnail", "-s", "256", input, g_dir + "/process.png"})) {
             st.SkipWithError("qmotool thumbnail failed");
             break;
         }
-    }
 }
 
 void BM_ProcessStartToPngWritten(benchmark::State& st) { RunThumbnail(st, g_dir + "/full.qmo"); }
@@ -142,8 +133,8 @@ void BM_PngWriting(benchmark::State& st) {
         if (qmotool::WritePng(image, out, g_dir + "/full.qmo") != 0) st.SkipWithError("PNG not written");
 }
 
-BENCHMARK(BM_ProcessStartToPngWritten)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ProcessWithoutGl)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_ProcessStartToPngWritten)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_ProcessWithoutGl)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 BENCHMARK(BM_EglSetUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TexturePreparation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drawing)->Unit(benchmark::kMillisecond);
@@ -152,9 +143,9 @@ BENCHMARK(BM_PngWriting)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    char tmpl[] = "/tmp/bench_thumbnail.XXXXXX";
-    if (!::mkdtemp(tmpl)) return 1;
-    g_dir = tmpl;
+    const bench::ScratchDir scratch("bench_thumbnail");
+    g_dir = scratch.Path();
+    g_dir.pop_back();
     WriteFullGame(g_dir);
     benchmark::Initialize(&argc, argv);
     RatioReporter report;
@@ -183,6 +174,5 @@ int main(int argc, char** argv) {
                     "  what a fresh process pays once: loading EGL and Mesa's driver (LLVM), compiling shaders\n",
                     bare, process - bare - egl - textures - drawing);
     }
-    std::system(("rm -rf " + g_dir).c_str());
     return 0;
 }

@@ -1,26 +1,31 @@
 // Frames of a full-capacity model (2049 faces) in the real model view: outlines, solid
 // faces without a texture, and the full textured game model (32 materials of 256 x 256,
-// bound face by face); then the CPU the animation costs at the default 20 ms interval.
+// bound face by face); then the turning model on the animation timer at 20 ms against
+// the floor program doing nothing but clear and swap on the same timer, in the same run.
 // Each frame reports the main thread's CPU (the CPU column) and the process's
-// (process_cpu_ms, all threads: llvmpipe rasterises on threads of its own). Run under a
-// display (xvfb-run).
+// (process_cpu_ms, all threads: llvmpipe rasterises on threads of its own); a turn's
+// time column is its process CPU per frame. Run under a display (xvfb-run).
 #include "FullGame.h"
+#include "ScratchDir.h"
+#include "platform/HeapTuning.h"
 #include "platform/DiagLog.h"
 #include "platform/Startup.h"
 #include "view/GlUtils.h"
 #include "view/MeshView.h"
 
-#include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +80,93 @@ void FillFullModel(MeshStore& s) {
     tri(0, kN, 1);
 }
 
+constexpr int kTurnSeconds = 3;
+constexpr int kWarmUpMs = 500;  // as the floor program's
+
+void LoadGameModel(const std::string& dir) {
+    g_view->ClearMesh();
+    g_view->MaterialDir = dir + "mat/";
+    g_view->LoadMesh(dir + bench::kFullGameModel, bench::kFullGameFirstMaterial);
+    g_view->FitAndOrient(true, true);
+}
+
+// CPU time of the calling thread.
+double ThreadCpuSeconds() {
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct TurnFigures {
+    double frames = 0, cpuSeconds = 0, mainSeconds = 0;
+    double CpuPerFrame() const { return frames > 0 ? cpuSeconds / frames : 0; }
+};
+
+// The floor: a process that only clears and swaps on the same timer, in a window of
+// the view's size; it reports its own frames and CPU.
+bool FloorTurn(TurnFigures& out) {
+    QProcess p;
+    p.start(FLOOR_WINDOW_PATH, {"--turn", QString::number(kTurnSeconds)});
+    long frames = 0;
+    const bool ok = p.waitForFinished(30000) &&
+                    std::sscanf(p.readAllStandardOutput().constData(), "%ld %lf", &frames, &out.cpuSeconds) == 2;
+    if (!ok) {
+        p.kill();
+        p.waitForFinished();
+    }
+    out.frames = double(frames);
+    return ok && frames > 0;
+}
+
+// The view's animation timer at 20 ms for kTurnSeconds after a warm-up.
+TurnFigures ViewTurn() {
+    g_view->SetFrameRate(50);
+    g_view->SetAutoRotation(true, true, false);
+    QTest::qWait(kWarmUpMs);
+    const int32_t frames0 = g_view->FrameCount();
+    const double cpu0 = CpuSeconds(), main0 = ThreadCpuSeconds();
+    QTest::qWait(kTurnSeconds * 1000);
+    TurnFigures t;
+    t.cpuSeconds = CpuSeconds() - cpu0;
+    t.mainSeconds = ThreadCpuSeconds() - main0;
+    t.frames = g_view->FrameCount() - frames0;
+    g_view->SetAutoRotation(false, false, false);
+    return t;
+}
+
+std::map<std::string, std::vector<double>> g_turnRatios;  // per turn, one a run
+
+// The game model turning about X and Y as the program animates it, and in each run
+// the floor program turning just before it: the time column is the view's process CPU
+// per frame, floor_ms the floor's, ratio the one over the other.
+void BM_Turn(benchmark::State& st, std::string name, std::string dir, bool wireframe, bool replay, bool glibcHeap) {
+    LoadGameModel(dir);
+    if (g_view->Wireframe1->isChecked() != wireframe) g_view->Wireframe1Click();
+    g_view->replayFaces = replay;
+    if (glibcHeap) TrimHeapTopAsGlibcDoes();
+    for (auto _ : st) {
+        TurnFigures floor;
+        if (!FloorTurn(floor)) {
+            st.SkipWithError("the floor program reported no turn");
+            break;
+        }
+        const TurnFigures view = ViewTurn();
+        if (view.frames <= 0) {
+            st.SkipWithError("no frame was drawn");
+            break;
+        }
+        st.SetIterationTime(view.CpuPerFrame());
+        const double ratio = view.CpuPerFrame() / floor.CpuPerFrame();
+        st.counters["floor_ms"] = floor.CpuPerFrame() * 1e3;
+        st.counters["ratio"] = ratio;
+        st.counters["main_thread_ms"] = view.mainSeconds * 1e3 / view.frames;
+        st.counters["fps"] = view.frames / kTurnSeconds;
+        g_turnRatios[name].push_back(ratio);
+    }
+    KeepHeapTop();
+    g_view->replayFaces = true;
+}
+
 void BM_Frame(benchmark::State& st, bool wireframe) {
     if (g_view->Wireframe1->isChecked() != wireframe) g_view->Wireframe1Click();
     const ProcessCpu cpu(st);
@@ -84,10 +176,7 @@ void BM_Frame(benchmark::State& st, bool wireframe) {
 // The game model with its textures: the first frame prepares the set, the timed ones
 // bind face by face where the material changes.
 void BM_TexturedFrame(benchmark::State& st, std::string dir) {
-    g_view->ClearMesh();
-    g_view->MaterialDir = dir + "mat/";
-    g_view->LoadMesh(dir + bench::kFullGameModel, bench::kFullGameFirstMaterial);
-    g_view->FitAndOrient(true, true);
+    LoadGameModel(dir);
     if (g_view->Wireframe1->isChecked()) g_view->Wireframe1Click();
     if (g_view->Textures().SlotCount() != bench::kFullGameMaterials || !g_view->Textures().MultiTexture()) {
         st.SkipWithError("the game model's textures were not prepared");
@@ -127,9 +216,8 @@ void BM_LinesOneDraw(benchmark::State& st) {
 int main(int argc, char** argv) {
     const auto app = StartApplication(argc, argv, "bench_view");
     benchmark::Initialize(&argc, argv);
-    char tmpl[] = "/tmp/qmo_bench_view_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const std::string game = std::string(tmpl) + "/";
+    const bench::ScratchDir scratch("bench_view");
+    const std::string game = scratch.Path();
     bench::WriteFullTexturedGame(game);
     // The log open as in the program (a textured frame logs its binds), in a drive C of
     // its own.
@@ -154,24 +242,35 @@ int main(int argc, char** argv) {
     // Last: it replaces the store's model with the game's.
     benchmark::RegisterBenchmark("frame/textured_2049_faces_32_materials", BM_TexturedFrame, game)
         ->Unit(benchmark::kMillisecond);
+    // The turns: one run of the timer each with the floor's before it.
+    auto turn = [&](const char* name, bool wireframe, bool replay, bool glibcHeap) {
+        benchmark::RegisterBenchmark(name, BM_Turn, name, game, wireframe, replay, glibcHeap)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    };
+    turn("turn/textured_full_model", false, true, false);
+    turn("turn/wireframe_full_model", true, true, false);
+    turn("turn/textured_full_model_glibc_heap", false, true, true);
+    turn("turn/textured_full_model_faces_one_by_one", false, false, false);
+    turn("turn/textured_full_model_both", false, false, true);  // as frames were drawn before
     benchmark::RunSpecifiedBenchmarks();
 
-    // The animation as the program runs it: the threaded timer at 20 ms, wireframe on.
-    if (!view.Wireframe1->isChecked()) view.Wireframe1Click();
-    view.SetFrameRate(50);
-    view.SetAutoRotation(true, true, false);
-    const int32_t frames0 = view.FrameCount();
-    const double cpu0 = CpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    QTest::qWait(3000);
-    const double cpu = CpuSeconds() - cpu0, seconds = double(wall.elapsed()) / 1000.0;
-    const int32_t frames = view.FrameCount() - frames0;
-    view.SetAutoRotation(false, false, false);
-    std::printf("\nanimation at 20 ms: %.1f frames/s, %.1f%% of one core (process CPU, llvmpipe included)\n",
-                double(frames) / seconds, 100.0 * cpu / seconds);
+    std::printf("\nturning at 20 ms, process CPU per frame against the floor program's beside it (median of "
+                "the runs):\n");
+    const std::pair<const char*, const char*> rows[] = {
+        {"turn/textured_full_model", "textured (goal at most 2.5x)"},
+        {"turn/wireframe_full_model", "wireframe (goal at most 2x)"},
+        {"turn/textured_full_model_glibc_heap", "textured, glibc's heap trimming"},
+        {"turn/textured_full_model_faces_one_by_one", "textured, faces sent one by one"},
+        {"turn/textured_full_model_both", "textured, both (as before)"},
+    };
+    for (const auto& [name, what] : rows)
+        if (auto& ratios = g_turnRatios[name]; !ratios.empty()) {
+            std::sort(ratios.begin(), ratios.end());
+            std::printf("  %-36s %.2fx\n", what, ratios[ratios.size() / 2]);
+        }
     benchmark::Shutdown();
     LogClose();
-    std::filesystem::remove_all(game);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/Startup.h"
 
 #include "platform/FpuMask.h"
+#include "platform/HeapTuning.h"
 
 #include <QSocketNotifier>
 
@@ -68,6 +69,7 @@ extern "C" void OnQuitSignal(int signo) {
 
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv, const char* name) {
     MaskFpuExceptions();  // before any window or GL call
+    KeepHeapTop();
     if (!Set("QT_QPA_PLATFORM")) {
         if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
             std::fprintf(stderr,

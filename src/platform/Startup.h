@@ -8,10 +8,11 @@
 
 namespace qmo {
 
-// Masks the FPU exceptions before anything else, chooses X under Wayland (window
-// positions and stay-on-top need it), creates the application and sets LC_NUMERIC
-// back to "C". Without a display, or with one that cannot be reached, prints one line
-// starting with `name` to standard error and ends the process with status 1.
+// Masks the FPU exceptions before anything else, keeps the heap top (HeapTuning.h),
+// chooses X under Wayland (window positions and stay-on-top need it), creates the
+// application and sets LC_NUMERIC back to "C". Without a display, or with one that
+// cannot be reached, prints one line starting with `name` to standard error and ends
+// the process with status 1.
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv, const char* name);
 
 // While it lives, SIGINT, SIGTERM and SIGHUP run `onSignal` on the main thread from

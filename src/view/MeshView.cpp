@@ -49,7 +49,10 @@ TfrmMeshView::~TfrmMeshView() {
     timer_.Stop();  // before the window goes; the timer's destructor joins
     // FormDestroy: the log first, then the context.
     Guarded([this] { log_.Close(); });
-    if (GlMakeCurrent()) textures_.ReleaseGl();
+    if (GlMakeCurrent()) {
+        Recording().Release();
+        textures_.ReleaseGl();
+    }
     GlReleaseContext(this);
 }
 

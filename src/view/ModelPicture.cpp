@@ -8,9 +8,14 @@
 namespace qmo {
 
 TModelPicture::TModelPicture(std::string materialDir, Warn warn)
-    : store_(std::make_unique<MeshStore>()), materialDir_(std::move(materialDir)), warn_(std::move(warn)) {}
+    : store_(std::make_unique<MeshStore>()), materialDir_(std::move(materialDir)), warn_(std::move(warn)) {
+    replayFaces = false;  // a picture is one frame: recording its faces first would only add to it
+}
 
-TModelPicture::~TModelPicture() { textures_.ReleaseGl(); }
+TModelPicture::~TModelPicture() {
+    Recording().Release();
+    textures_.ReleaseGl();
+}
 
 void TModelPicture::Load(const std::string& path, MaterialNumber startingMat) {
     store_->ClearForNewModel();

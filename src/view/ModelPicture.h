@@ -17,7 +17,7 @@ public:
 
     // `materialDir` as the view's MaterialDir: the game directory followed by "mat/".
     TModelPicture(std::string materialDir, Warn warn);
-    ~TModelPicture() override;  // frees the texture objects: the context must still be current
+    ~TModelPicture() override;  // frees the texture objects and the recorded faces: the context must still be current
 
     // Reads the model as the viewer's load does.
     void Load(const std::string& path, MaterialNumber startingMat);

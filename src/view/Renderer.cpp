@@ -52,23 +52,19 @@ void DrawModel(TextureSet& textures, RenderHost& host) {
     const MeshStore& s = host.Store();
     const bool shown = host.Shown();
     glColor3f(0.7f, 0.7f, 0.7f);
-    for (int32_t i = s.face.Count() - 1; i >= 0; --i) {
-        if (!s.FaceDrawable(i)) continue;  // an index outside the filled tables is never followed
-        const FaceRecord& f = s.face[i];
-        if (textures.MultiTexture()) textures.BindMaterial(f.material, host);
-        if (!shown) continue;
-        // A three-corner polygon is drawn as a triangle: the same picture, but GL can
-        // merge consecutive triangles into one draw, which a polygon each cannot.
-        glBegin(f.fvrtCount == 3 ? GL_TRIANGLES : GL_POLYGON);
-        const Vec3& n = s.vtnm[f.normalIndex];
-        glNormal3f(n.x, n.y, n.z);
-        for (int32_t k = f.fvrtCount - 1; k >= 0; --k) {
-            const FvrtRecord& r = s.fvrt[f.firstFvrt + k];
-            glTexCoord2f(r.u, r.v);
-            const Vec3& p = s.vert[r.vertexIndex];
-            glVertex3f(p.x, p.y, p.z);
+    if (host.replayFaces) {
+        // A run's faces share its material: binding it once before the run binds and
+        // logs what binding each of them would.
+        for (const FaceRecording::Run& run : host.Recording().RunsFor(s)) {
+            if (textures.MultiTexture()) textures.BindMaterial(run.material, host);
+            if (shown) host.Recording().Send(s, run);
         }
-        glEnd();
+    } else {
+        for (int32_t i = s.face.Count() - 1; i >= 0; --i) {
+            if (!s.FaceDrawable(i)) continue;  // an index outside the filled tables is never followed
+            if (textures.MultiTexture()) textures.BindMaterial(s.face[i].material, host);
+            if (shown) SendFace(s, i);
+        }
     }
     if (shown && host.AxesChecked()) {
         glDisable(GL_TEXTURE_2D);

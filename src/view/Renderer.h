@@ -4,6 +4,7 @@
 // no widget: the host says what the view's menu ticks are and where lines and
 // messages go.
 #include "texture/TextureSet.h"
+#include "view/FaceRecording.h"
 
 namespace qmo {
 
@@ -18,6 +19,15 @@ public:
     // frame then prepares and binds the textures and logs as any frame, but sends no
     // faces or axes to GL.
     virtual bool Shown() const { return true; }
+
+    // The faces as recorded in this host's context; the host's destructor releases
+    // them while that context is current.
+    FaceRecording& Recording() { return recording_; }
+    // False: every frame sends its faces one by one again, as the recording replays them.
+    bool replayFaces = true;
+
+private:
+    FaceRecording recording_;
 };
 
 // The state that holds for the context's life: model-view identity, black clear
@@ -38,6 +48,8 @@ void PrepareTextures(TextureSet& textures, RenderHost& host);
 
 // The model: the mode switches, the texture set's preparation and per-face binding,
 // the faces from the last to the first with their corners reversed, then the axes.
+// The faces are recorded the first time a model is drawn and replayed from then on, a
+// run of faces of one material at a time, each run after its material's bind.
 void DrawModel(TextureSet& textures, RenderHost& host);
 
 }  // namespace qmo
