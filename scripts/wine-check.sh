@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Checks the Wine harness before any Windows test is trusted: a passing GoogleTest case
+# gives 0, and a failing one, a crash and an exit with 256 each give non-zero.
+#   bash scripts/wine-check.sh [BUILD_DIR]     (default build-win/wine-check)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-win/wine-check}
+export QMO_WIN_QT=none
+. "$root/scripts/wine-env.sh"
+
+cmake -S "$root/scripts/wine-check" -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target harness_test >/dev/null
+start=$(date +%s)
+qmo_wine_init
+echo "prefix $WINEPREFIX ready in $(($(date +%s) - start)) s"
+
+exe=$build/harness_test.exe
+xml=$build/passes.xml
+rm -f "$xml"
+failures=0
+expect() {  # expect zero|nonzero CASE [ARGS...]
+  local want=$1 name=$2 rc=0
+  shift 2
+  qmo_wine_run "$exe" --gtest_filter="Harness.$name" "$@" >"$build/$name.log" 2>&1 || rc=$?
+  if { [ "$want" = zero ] && [ $rc -eq 0 ]; } || { [ "$want" = nonzero ] && [ $rc -ne 0 ]; }; then
+    echo "ok   Harness.$name: status $rc"
+  else
+    echo "FAIL Harness.$name: status $rc, expected $want"
+    cat "$build/$name.log"
+    failures=$((failures + 1))
+  fi
+}
+expect zero Passes --gtest_output="xml:$(qmo_wine_path "$xml")"
+expect nonzero Fails
+expect nonzero Crashes
+expect nonzero ExitsWith256
+if grep -q 'tests="1" failures="0"' "$xml" 2>/dev/null; then
+  echo "ok   the XML report went to the Z: path"
+else
+  echo "FAIL no XML report at $xml"
+  failures=$((failures + 1))
+fi
+qmo_wine_stop
+[ $failures -eq 0 ]
