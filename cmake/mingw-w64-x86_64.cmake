@@ -23,11 +23,13 @@ else()
   set(QMO_WIN_QT "${QMO_WIN_QT_DEFAULT}")
 endif()
 
-set(CMAKE_FIND_ROOT_PATH /usr/${QMO_MINGW})
+# Every prefix named in CMAKE_PREFIX_PATH (the Qt, scripts/windows-deps.sh's
+# directory) holds Windows files and is searched as it is.
 if(NOT QMO_WIN_QT STREQUAL "none")
-  list(APPEND CMAKE_FIND_ROOT_PATH "${QMO_WIN_QT}")
   list(APPEND CMAKE_PREFIX_PATH "${QMO_WIN_QT}")
 endif()
+set(CMAKE_FIND_ROOT_PATH /usr/${QMO_MINGW} ${CMAKE_PREFIX_PATH})
+list(REMOVE_DUPLICATES CMAKE_PREFIX_PATH)
 # Qt's moc, rcc and uic come from the host; Debian keeps its CMake files in the
 # multiarch directory, where Qt does not look by itself.
 set(QT_HOST_PATH /usr CACHE PATH "")
