@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Checks the Wine harness before any Windows test is trusted: a passing GoogleTest case
-# gives 0, and a failing one, a crash and an exit with 256 each give non-zero.
+# gives 0, and a failing one, a crash and an exit with 256 each give non-zero. When the
+# Windows Qt is built (scripts/build-windows-qt.sh), a program linking it statically
+# must also come up on Xvfb with the Windows platform, GL, PNG and a local socket.
 #   bash scripts/wine-check.sh [BUILD_DIR]     (default build-win/wine-check)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-win/wine-check}
-export QMO_WIN_QT=none
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+qt=${QMO_WIN_QT:-$(sed -n 's/^set(QMO_WIN_QT_DEFAULT "\(.*\)")$/\1/p' "$toolchain")}
+[ -f "$qt/qmoview-qt.stamp" ] || qt=none
+export QMO_WIN_QT=$qt
 . "$root/scripts/wine-env.sh"
 
 cmake -S "$root/scripts/wine-check" -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target harness_test >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" >/dev/null
 start=$(date +%s)
 qmo_wine_init
 echo "prefix $WINEPREFIX ready in $(($(date +%s) - start)) s"
@@ -40,6 +45,21 @@ if grep -q 'tests="1" failures="0"' "$xml" 2>/dev/null; then
 else
   echo "FAIL no XML report at $xml"
   failures=$((failures + 1))
+fi
+if [ "$qt" != none ]; then
+  rc=0
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '. "$1"; qmo_wine_run "$2" "$3"' _ \
+    "$root/scripts/wine-env.sh" "$build/qt_smoke.exe" "$(qmo_wine_path "$build/smoke.png")" \
+    >"$build/qt_smoke.log" 2>&1 || rc=$?
+  if [ $rc -eq 0 ] && [ -s "$build/smoke.png" ]; then
+    echo "ok   the static Qt under Wine: $(grep -E '^(platform|GL)' "$build/qt_smoke.log" | tr '\n' ' ')"
+  else
+    echo "FAIL the static Qt under Wine: status $rc"
+    cat "$build/qt_smoke.log"
+    failures=$((failures + 1))
+  fi
+else
+  echo "skip the static Qt: not built (bash scripts/build-windows-qt.sh)"
 fi
 qmo_wine_stop
 [ $failures -eq 0 ]

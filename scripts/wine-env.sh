@@ -2,6 +2,7 @@
 #   . scripts/wine-env.sh               QMO_WINE_PREFIX, or build-win/wine in the clone
 #   qmo_wine_init                       create the prefix once (headless, no dialog)
 #   qmo_wine_run PROGRAM.exe [ARGS...]  run it; its status is the program's exit code
+#                                       (124 after QMO_WINE_TIMEOUT seconds, 300 unless set)
 #   qmo_wine_stop                       end this prefix's wineserver
 # A crash must fail: Wine's debugger would catch it and leave status 0, so it is off.
 # Paths without a drive letter are relative under Wine: pass Z:\... (qmo_wine_path).
@@ -68,7 +69,14 @@ qmo_wine_run() {
   local program=$1
   shift
   [ -f "$program" ] && program=$(qmo_wine_path "$program")
-  wine "$WINEPREFIX/wine-exitcode.exe" "$program" "$@"
+  local rc=0
+  timeout "${QMO_WINE_TIMEOUT:-300}" wine "$WINEPREFIX/wine-exitcode.exe" "$program" "$@" || rc=$?
+  # 124: timed out; the program may live on inside the prefix.
+  [ $rc -eq 124 ] && { echo "qmo_wine_run: $program still running after ${QMO_WINE_TIMEOUT:-300} s" >&2; qmo_wine_stop; }
+  # The prefix's session keeps the display it started with: let it end, so that the
+  # next run starts one with the DISPLAY of its own time.
+  wineserver -w
+  return $rc
 }
 
 qmo_wine_stop() {
