@@ -16,6 +16,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
+# Debian's MinGW zlib comes as a DLL import library and as a static one: the static.
+set(ZLIB_USE_STATIC_LIBS ON)
+
 set(QMO_WIN_QT_DEFAULT "/var/cache/qmoview/qt-6.4.2-mingw64-static-v1")
 if(DEFINED ENV{QMO_WIN_QT})
   set(QMO_WIN_QT "$ENV{QMO_WIN_QT}")
@@ -39,6 +42,10 @@ if(QMO_HOST_QT_CMAKE)
   get_filename_component(QMO_HOST_QT_CMAKE "${QMO_HOST_QT_CMAKE}" DIRECTORY)
   set(QT_HOST_PATH_CMAKE_DIR "${QMO_HOST_QT_CMAKE}" CACHE PATH "")
 endif()
+
+# ctest, test discovery and custom commands run the programs under Wine.
+get_filename_component(QMO_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${QMO_SOURCE_ROOT}/scripts/wine-run.sh")
 
 # Programs from the host, libraries, headers and packages from the target only.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -40,6 +40,13 @@ expect zero Passes --gtest_output="xml:$(qmo_wine_path "$xml")"
 expect nonzero Fails
 expect nonzero Crashes
 expect nonzero ExitsWith256
+if (cd "$build" && ctest --output-on-failure >"$build/ctest.log" 2>&1); then
+  echo "ok   ctest through the emulator: $(grep -c ' Passed ' "$build/ctest.log") tests as expected"
+else
+  echo "FAIL ctest through the emulator"
+  cat "$build/ctest.log"
+  failures=$((failures + 1))
+fi
 if grep -q 'tests="1" failures="0"' "$xml" 2>/dev/null; then
   echo "ok   the XML report went to the Z: path"
 else
