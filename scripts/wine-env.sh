@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced: a Wine prefix of our own for running the Windows build's programs and tests.
 #   . scripts/wine-env.sh               QMO_WINE_PREFIX, or build-win/wine in the clone
 #   qmo_wine_init                       create the prefix once (headless, no dialog)
@@ -32,6 +33,15 @@ qmo_wine_path() {
 qmo_wine_init() {
   qmo_wine_deps || return 1
   [ -f "$WINEPREFIX/qmoview-prefix.stamp" ] && return 0
+  # Only a prefix of ours that did not finish is made again; anything else is left alone.
+  if [ "$(realpath -m "$WINEPREFIX")" = "$(realpath -m "$HOME/.wine")" ]; then
+    echo "qmo_wine_init: $WINEPREFIX is the user's own prefix; set QMO_WINE_PREFIX" >&2
+    return 1
+  fi
+  if [ -d "$WINEPREFIX" ] && [ -n "$(ls -A "$WINEPREFIX")" ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "qmo_wine_init: $WINEPREFIX holds files but no Wine prefix; choose another QMO_WINE_PREFIX" >&2
+    return 1
+  fi
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   wine wineboot -i >"$WINEPREFIX/wineboot.log" 2>&1 || { cat "$WINEPREFIX/wineboot.log" >&2; return 1; }
