@@ -1,0 +1,439 @@
+#include "import/ModelBuilder.h"
+
+#include "mesh/MaterialName.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace qmo {
+
+bool ExportMaterialNumber(const std::string& name, MaterialNumber& number) {
+    std::string stem = name.rfind("mat_", 0) == 0 ? name.substr(4) : name;
+    stem = stem.substr(0, stem.find('_'));
+    if (stem.size() < 8 || stem.size() > 11) return false;
+    const size_t digits = stem.find_first_not_of('0');
+    if (digits == std::string::npos) {
+        number = 0;
+        return true;
+    }
+    const std::string text = stem.substr(digits);
+    if (text.find_first_not_of("-0123456789") != std::string::npos || text.find('-', 1) != std::string::npos) return false;
+    try {
+        const long long v = std::stoll(text);
+        if (v < INT32_MIN || v > INT32_MAX || MaterialFileStem(int32_t(v)) != stem) return false;
+        number = int32_t(v);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+namespace {
+
+using Vec = std::array<double, 3>;
+
+Vec Normalized(Vec v) {
+    const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(len > 0) || !std::isfinite(len)) return {0, 0, 0};
+    return {v[0] / len, v[1] / len, v[2] / len};
+}
+bool SameDirection(Vec a, Vec b) {
+    a = Normalized(a), b = Normalized(b);
+    return std::abs(a[0] - b[0]) <= 1e-5 && std::abs(a[1] - b[1]) <= 1e-5 && std::abs(a[2] - b[2]) <= 1e-5 &&
+           (a[0] != 0 || a[1] != 0 || a[2] != 0);
+}
+// A value read back through text or another tool: the template's bits when it is the same number.
+bool Near(float a, float b) { return std::abs(double(a) - double(b)) <= 1e-6 * std::max(1.0, std::abs(double(b))); }
+
+// Positions as keys: -0 and +0 are one place.
+using PosKey = std::array<uint32_t, 3>;
+PosKey KeyOf(const float p[3]) {
+    PosKey k;
+    for (int i = 0; i < 3; ++i) {
+        const float v = p[i] + 0.0f;
+        std::memcpy(&k[size_t(i)], &v, 4);
+    }
+    return k;
+}
+
+struct Limits {
+    int64_t vertices = 0, normals = 0, polygons = 0, textured = 0;
+};
+[[noreturn]] void Refuse(const Limits& n) {
+    std::string past;
+    auto add = [&](int64_t count, int64_t limit, const char* what) {
+        if (count <= limit) return;
+        past += (past.empty() ? "" : ", ") + std::to_string(count) + " " + what + " (at most " + std::to_string(limit) + ")";
+    };
+    add(n.vertices, kImportMaxVertices, "vertices");
+    add(n.normals, kImportMaxNormals, "normals");
+    add(n.polygons, kImportMaxPolygons, "polygons");
+    add(n.textured, kImportMaxTextured, "textured materials");
+    throw Exception("The model is past what the viewer holds: " + past + "; nothing is written");
+}
+
+struct NormalRef {
+    bool vertexList = false;  // one of the object's vertex normals, not a face normal
+    size_t local = 0;
+};
+
+struct BuiltPolygon {
+    ModelFilePolygon p;
+    size_t local[3] = {0, 0, 0};
+    NormalRef normal;
+    size_t order = 0;  // where it goes among the object's polygons
+};
+
+struct BuiltObject {
+    ModelFileObject o;  // vertices and normals final, polygons filled at the end
+    std::vector<BuiltPolygon> polygons;
+};
+
+// Where each template object's records start, model-wide.
+struct TemplateObject {
+    const ModelFileObject* o = nullptr;
+    int64_t vertexBase = 0, normalBase = 0, polygonBase = 0;
+};
+
+class Builder {
+public:
+    Builder(const ImportedMesh& mesh, const ModelFile* templ, MaterialNumber startingMat, LineSink& account)
+        : mesh_(mesh), templ_(templ), startingMat_(startingMat), account_(account) {}
+
+    ModelFile Build() {
+        if (mesh_.triangleCount > kImportMaxPolygons) Refuse({0, 0, mesh_.triangleCount, 0});
+        if (!templ_) account_.LogLine("No template: the bytes the viewer does not interpret are zero");
+        Materials();
+        MatchObjects();
+        std::vector<BuiltObject> built;
+        for (size_t i = 0; i < order_.size(); ++i) built.push_back(Object(order_[i]));
+        return Assemble(built);
+    }
+
+private:
+    // The polygon material index of every triangle; the account says which got what.
+    void Materials() {
+        std::vector<size_t> used;  // materials in order of first use
+        std::set<size_t> seen;
+        for (const ImportedObject& o : mesh_.objects)
+            for (const ImportedTriangle& t : o.triangles)
+                if ((t.material >= 0 || t.materialIndex < 0) && seen.insert(Key(t)).second) used.push_back(Key(t));
+        indexOf_.assign(mesh_.materials.size() + 1, -1);
+        std::set<int64_t> taken;
+        for (const ImportedObject& o : mesh_.objects)
+            for (const ImportedTriangle& t : o.triangles)
+                if (t.materialIndex >= 0) taken.insert(t.materialIndex);
+        for (size_t m : used) {
+            MaterialNumber number;
+            if (m == mesh_.materials.size() || !ExportMaterialNumber(mesh_.materials[m], number)) continue;
+            const std::string& name = mesh_.materials[m];
+            const int64_t index = int64_t(number) - startingMat_;
+            if (index < 0 || index > 0xFFFF)
+                throw Exception("Material \"" + name + "\" is material " + std::to_string(number) +
+                                ", which starting material " + std::to_string(startingMat_) + " makes index " +
+                                std::to_string(index) + ", outside 0 to 65535");
+            indexOf_[size_t(m)] = int32_t(index);
+            taken.insert(index);
+            account_.LogLine("Material \"" + name + "\": index " + std::to_string(index) + " (material " +
+                             std::to_string(number) + ")");
+        }
+        int64_t next = 0;
+        for (size_t m : used) {
+            if (indexOf_[m] >= 0) continue;
+            while (taken.count(next)) ++next;
+            if (next > 0xFFFF) throw Exception("No free material index is left for " + NameOf(m));
+            indexOf_[m] = int32_t(next);
+            taken.insert(next);
+            account_.LogLine("Material " + NameOf(m) + ": the free index " + std::to_string(next) +
+                             " (material " + std::to_string(int64_t(startingMat_) + next) + ")");
+        }
+    }
+
+    // A material named as the export names it gives its index; else the number the
+    // export recorded; else the material's free index.
+    int32_t MaterialOf(const ImportedTriangle& t) {
+        MaterialNumber number;
+        const size_t m = Key(t);
+        if (t.material >= 0 && ExportMaterialNumber(mesh_.materials[m], number)) return indexOf_[m];
+        if (t.materialIndex > 0xFFFF) throw Exception("Material index " + std::to_string(t.materialIndex) + " does not fit in 16 bits");
+        if (t.materialIndex >= 0) return t.materialIndex;
+        return indexOf_[m];
+    }
+    // Faces without a material count as one more material, after the named ones.
+    size_t Key(const ImportedTriangle& t) const { return t.material >= 0 ? size_t(t.material) : mesh_.materials.size(); }
+    std::string NameOf(size_t key) const { return key < mesh_.materials.size() ? "\"" + mesh_.materials[key] + "\"" : "(none)"; }
+
+    // The template's objects in its order, each matched to the first input object of
+    // its name; template objects without polygons stay (the export has none to carry),
+    // input objects without a match follow.
+    void MatchObjects() {
+        for (const ImportedObject& o : mesh_.objects)
+            if (o.name.size() > 32) throw Exception("Object name longer than 32 bytes: " + o.name);
+        std::vector<bool> taken(mesh_.objects.size(), false);
+        if (templ_) {
+            int64_t v = 0, n = 0, p = 0;
+            for (const ModelFileObject& t : templ_->objects) {
+                TemplateObject to {&t, v, n, p};
+                v += int64_t(t.vertices.size());
+                n += int64_t(t.faceNormals.size() + t.vertexNormals.size());
+                p += int64_t(t.polygons.size());
+                std::optional<size_t> match;
+                for (size_t i = 0; i < mesh_.objects.size() && !match; ++i)
+                    if (!taken[i] && mesh_.objects[i].name == t.name) match = i;
+                if (match) {
+                    taken[*match] = true;
+                    order_.push_back({to, &mesh_.objects[*match]});
+                } else if (t.polygons.empty()) {
+                    order_.push_back({to, nullptr});
+                }
+            }
+        }
+        for (size_t i = 0; i < mesh_.objects.size(); ++i)
+            if (!taken[i]) order_.push_back({TemplateObject {}, &mesh_.objects[i]});
+    }
+
+    struct Pair {
+        TemplateObject t;
+        const ImportedObject* in = nullptr;
+    };
+
+    BuiltObject Object(const Pair& pair) {
+        BuiltObject b;
+        const ModelFileObject* t = pair.t.o;
+        if (t) {
+            b.o = *t;
+            b.o.polygons.clear();
+        } else {
+            b.o.name = pair.in->name;
+        }
+        const size_t templateVertices = t ? t->vertices.size() : 0;
+        if (!pair.in) return b;
+
+        // Vertices: by the file's vertex number where it survived, else by position.
+        std::map<PosKey, size_t> byPos;
+        for (size_t i = 0; i < templateVertices; ++i) byPos.try_emplace(KeyOf(&t->vertices[i].x), i);
+        std::vector<bool> edited(templateVertices, false);
+        std::map<int32_t, size_t> byNumber;  // numbers outside the template's object
+        {
+            std::set<int32_t> numbers;
+            for (const ImportedTriangle& tri : pair.in->triangles)
+                for (const ImportedCorner& c : tri.corner)
+                    if (c.fileVertex >= 0 && !InTemplate(pair.t, c.fileVertex)) numbers.insert(c.fileVertex);
+            for (int32_t n : numbers) {
+                byNumber[n] = b.o.vertices.size();
+                b.o.vertices.push_back({0, 0, 0, 0, 0});
+            }
+        }
+        std::set<size_t> placed;  // vertices made from numbers whose position is set
+        auto vertexOf = [&](const ImportedCorner& c) -> size_t {
+            if (c.fileVertex >= 0 && InTemplate(pair.t, c.fileVertex)) {
+                const size_t i = size_t(c.fileVertex - pair.t.vertexBase);
+                ModelFileVertex& v = b.o.vertices[i];
+                const bool moved = !Near(c.pos[0], v.x) || !Near(c.pos[1], v.y) || !Near(c.pos[2], v.z);
+                if (moved && !edited[i]) {  // a moved copy of a shared vertex moves it
+                    v.x = c.pos[0], v.y = c.pos[1], v.z = c.pos[2];
+                    edited[i] = true;
+                }
+                return i;
+            }
+            if (c.fileVertex >= 0) {
+                const size_t i = byNumber[c.fileVertex];
+                if (placed.insert(i).second) {
+                    ModelFileVertex& v = b.o.vertices[i];
+                    v.x = c.pos[0], v.y = c.pos[1], v.z = c.pos[2];
+                    if (c.attr >= 0) v.attr = uint16_t(c.attr);
+                    byPos.try_emplace(KeyOf(c.pos), i);
+                }
+                return i;
+            }
+            const auto [it, added] = byPos.try_emplace(KeyOf(c.pos), b.o.vertices.size());
+            if (added) b.o.vertices.push_back({c.pos[0], c.pos[1], c.pos[2], uint16_t(c.attr >= 0 ? c.attr : 0), 0});
+            return it->second;
+        };
+
+        // Polygons of the template's object, for matching by corners.
+        std::multimap<std::array<size_t, 3>, size_t> byCorners;
+        std::vector<bool> claimed(t ? t->polygons.size() : 0, false);
+        if (t)
+            for (size_t i = 0; i < t->polygons.size(); ++i) {
+                std::array<size_t, 3> k;
+                bool inside = true;
+                for (int j = 0; j < 3; ++j) {
+                    const int64_t local = int64_t(t->polygons[i].v[j]) - pair.t.vertexBase;
+                    inside = inside && local >= 0 && local < int64_t(templateVertices);
+                    k[size_t(j)] = size_t(local);
+                }
+                if (inside) byCorners.emplace(k, i);
+            }
+        std::map<int32_t, size_t> normalByNumber;  // normal numbers without a template
+        std::map<int64_t, int> uses;  // how many of the template's polygons use each normal
+        if (t)
+            for (const ModelFilePolygon& p : t->polygons) ++uses[p.normalIndex];
+
+        size_t inputOrder = 0;
+        for (const ImportedTriangle& tri : pair.in->triangles) {
+            BuiltPolygon bp;
+            ImportedCorner corner[3] = {tri.corner[0], tri.corner[1], tri.corner[2]};
+            for (int k = 0; k < 3; ++k) bp.local[k] = vertexOf(corner[k]);
+            // The template's polygon: by its number, else by its corners in any rotation.
+            std::optional<size_t> tp;
+            if (t && tri.polygonIndex >= 0) {
+                const int64_t local = tri.polygonIndex - pair.t.polygonBase;
+                if (local >= 0 && local < int64_t(t->polygons.size()) && !claimed[size_t(local)]) tp = size_t(local);
+            }
+            for (int r = 0; r < 3 && t && !tp; ++r) {
+                const std::array<size_t, 3> k {bp.local[r], bp.local[(r + 1) % 3], bp.local[(r + 2) % 3]};
+                for (auto [it, end] = byCorners.equal_range(k); it != end && !tp; ++it)
+                    if (!claimed[it->second]) {
+                        tp = it->second;
+                        std::rotate(corner, corner + r, corner + 3);
+                        std::rotate(bp.local, bp.local + r, bp.local + 3);
+                    }
+            }
+            const ModelFilePolygon* from = tp ? &t->polygons[*tp] : nullptr;
+            if (tp) claimed[*tp] = true;
+            bp.order = tp ? *tp : t ? t->polygons.size() + inputOrder : (tri.polygonIndex >= 0 ? size_t(tri.polygonIndex) : inputOrder);
+            ++inputOrder;
+            if (from) bp.p.spare = from->spare;
+            bp.p.materialIndex = uint16_t(MaterialOf(tri));
+            for (int k = 0; k < 3; ++k)
+                for (int j = 0; j < 2; ++j) {
+                    const float uv = corner[k].uv[j];
+                    bp.p.uv[2 * k + j] = from && Near(uv, from->uv[2 * k + j]) ? from->uv[2 * k + j] : uv;
+                }
+
+            // The normal: the template's where it points the same way, else a new face normal.
+            const Vec geometric = Normalized(Cross(b.o.vertices, bp.local));
+            const Vec want = tri.hasNormal ? Vec {tri.normal[0], tri.normal[1], tri.normal[2]} : geometric;
+            const int64_t number = tri.normalIndex >= 0 ? tri.normalIndex : from ? from->normalIndex : -1;
+            std::optional<NormalRef> ref;
+            if (t && number >= 0) ref = TemplateNormal(pair.t, number, want);
+            // A face that turned keeps its own face normal, turned with it.
+            if (!ref && from && Owned(pair.t, number, *tp, uses)) {
+                const size_t local = size_t(number - pair.t.normalBase);
+                const Vec n = want == Vec {0, 0, 0} ? Vec {0, 0, 1} : Normalized(want);
+                b.o.faceNormals[local] = {float(n[0]), float(n[1]), float(n[2]), b.o.faceNormals[local].spare};
+                ref = NormalRef {false, local};
+            }
+            if (!ref && t)
+                for (size_t i = 0; i < t->faceNormals.size() && !ref; ++i)
+                    if (SameDirection(ToVec(t->faceNormals[i]), want)) ref = NormalRef {false, i};
+            if (!ref && !t && tri.normalIndex >= 0) {
+                const auto it = normalByNumber.find(tri.normalIndex);
+                if (it != normalByNumber.end()) ref = NormalRef {false, it->second};
+            }
+            if (!ref) {
+                Vec n = tri.hasNormal ? want : geometric;
+                if (n == Vec {0, 0, 0}) n = {0, 0, 1};
+                ref = NormalRef {false, b.o.faceNormals.size()};
+                b.o.faceNormals.push_back({float(n[0]), float(n[1]), float(n[2])});
+                if (!t && tri.normalIndex >= 0) normalByNumber[tri.normalIndex] = ref->local;
+            }
+            bp.normal = *ref;
+            b.polygons.push_back(bp);
+        }
+        std::stable_sort(b.polygons.begin(), b.polygons.end(),
+                         [](const BuiltPolygon& x, const BuiltPolygon& y) { return x.order < y.order; });
+        return b;
+    }
+
+    // True when the template's polygon `tp` alone uses the face normal `number` of its object.
+    static bool Owned(const TemplateObject& t, int64_t number, size_t tp, const std::map<int64_t, int>& uses) {
+        const int64_t local = number - t.normalBase;
+        if (local < 0 || local >= int64_t(t.o->faceNormals.size())) return false;
+        const auto it = uses.find(number);
+        return t.o->polygons[tp].normalIndex == number && it != uses.end() && it->second == 1;
+    }
+    static bool InTemplate(const TemplateObject& t, int64_t number) {
+        return t.o && number >= t.vertexBase && number < t.vertexBase + int64_t(t.o->vertices.size());
+    }
+    static Vec ToVec(const ModelFileNormal& n) { return {n.x, n.y, n.z}; }
+    static Vec Cross(const std::vector<ModelFileVertex>& v, const size_t i[3]) {
+        const Vec a {v[i[0]].x, v[i[0]].y, v[i[0]].z}, b {v[i[1]].x, v[i[1]].y, v[i[1]].z}, c {v[i[2]].x, v[i[2]].y, v[i[2]].z};
+        const Vec u {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        return {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    }
+    static std::optional<NormalRef> TemplateNormal(const TemplateObject& t, int64_t number, const Vec& want) {
+        const int64_t local = number - t.normalBase;
+        const int64_t faces = int64_t(t.o->faceNormals.size());
+        if (local < 0 || local >= faces + int64_t(t.o->vertexNormals.size())) return std::nullopt;
+        const ModelFileNormal& n = local < faces ? t.o->faceNormals[size_t(local)] : t.o->vertexNormals[size_t(local - faces)];
+        if (!SameDirection(ToVec(n), want)) return std::nullopt;
+        return local < faces ? NormalRef {false, size_t(local)} : NormalRef {true, size_t(local - faces)};
+    }
+
+    ModelFile Assemble(std::vector<BuiltObject>& built) {
+        ModelFile m;
+        Limits n;
+        std::set<uint16_t> textured;
+        for (const BuiltObject& b : built) {
+            n.vertices += int64_t(b.o.vertices.size());
+            n.normals += int64_t(b.o.faceNormals.size() + b.o.vertexNormals.size());
+            n.polygons += int64_t(b.polygons.size());
+            for (const BuiltPolygon& p : b.polygons) textured.insert(p.p.materialIndex);
+        }
+        n.textured = int64_t(textured.size());
+        if (n.vertices > kImportMaxVertices || n.normals > kImportMaxNormals || n.polygons > kImportMaxPolygons ||
+            n.textured > kImportMaxTextured)
+            Refuse(n);
+
+        int64_t vertexBase = 0, normalBase = 0;
+        for (BuiltObject& b : built) {
+            const size_t faces = b.o.faceNormals.size();
+            for (BuiltPolygon& bp : b.polygons) {
+                for (int k = 0; k < 3; ++k) bp.p.v[k] = uint16_t(vertexBase + int64_t(bp.local[k]));
+                bp.p.normalIndex = int32_t(normalBase + int64_t(bp.normal.local + (bp.normal.vertexList ? faces : 0)));
+                b.o.polygons.push_back(bp.p);
+            }
+            account_.LogLine("Object \"" + b.o.name + "\": " + std::to_string(b.o.vertices.size()) + " vertices, " +
+                             std::to_string(faces + b.o.vertexNormals.size()) + " normals, " +
+                             std::to_string(b.o.polygons.size()) + " polygons");
+            vertexBase += int64_t(b.o.vertices.size());
+            normalBase += int64_t(faces + b.o.vertexNormals.size());
+            m.objects.push_back(std::move(b.o));
+        }
+
+        size_t publicCount = templ_ ? templ_->publicMaterials.size() : 0;
+        for (uint16_t i : textured) publicCount = std::max(publicCount, size_t(i) + 1);
+        std::vector<std::string> names(publicCount);
+        for (size_t i = 0; i < mesh_.materials.size(); ++i)
+            if (indexOf_[i] >= 0 && size_t(indexOf_[i]) < publicCount && names[size_t(indexOf_[i])].empty()) {
+                MaterialNumber number;
+                const std::string& name = mesh_.materials[i];
+                names[size_t(indexOf_[i])] = ExportMaterialNumber(name, number) ? MaterialFileStem(number) : name;
+            }
+        if (templ_) {
+            m.headerAt0 = templ_->headerAt0;
+            m.headerAt44 = templ_->headerAt44;
+            m.publicEntryBytes = templ_->publicEntryBytes;
+            m.otherMaterialCount = templ_->otherMaterialCount;
+            m.otherEntryBytes = templ_->otherEntryBytes;
+            for (size_t i = 0; i < templ_->publicMaterials.size(); ++i) names[i] = templ_->publicMaterials[i];
+        }
+        for (const std::string& name : names)
+            if (name.size() > 256) throw Exception("Material name longer than 256 bytes: " + name);
+        m.publicMaterials = names;
+        return m;
+    }
+
+    const ImportedMesh& mesh_;
+    const ModelFile* templ_;
+    MaterialNumber startingMat_;
+    LineSink& account_;
+    std::vector<int32_t> indexOf_;
+    std::vector<Pair> order_;
+};
+
+}  // namespace
+
+ModelFile BuildModelFile(const ImportedMesh& mesh, const ModelFile* templ, MaterialNumber startingMat,
+                         LineSink& account) {
+    return Builder(mesh, templ, startingMat, account).Build();
+}
+
+}  // namespace qmo
