@@ -15,6 +15,11 @@ namespace qmo {
 bool ExportMaterialNumber(const std::string& name, MaterialNumber& number) {
     std::string stem = name.rfind("mat_", 0) == 0 ? name.substr(4) : name;
     stem = stem.substr(0, stem.find('_'));
+    // Blender tells a second material of one name by ".001".
+    const size_t dot = stem.find('.');
+    if (dot != std::string::npos && dot + 1 < stem.size() &&
+        stem.find_first_not_of("0123456789", dot + 1) == std::string::npos)
+        stem.resize(dot);
     if (stem.size() < 8 || stem.size() > 11) return false;
     const size_t digits = stem.find_first_not_of('0');
     if (digits == std::string::npos) {

@@ -15,7 +15,7 @@ ModelFile BuildModelFile(const ImportedMesh& mesh, const ModelFile* templ, Mater
                          LineSink& account);
 
 // The material number a name the export gives encodes: "mat_00022005", "00022005" or
-// either with "_" and more after it; false for any other name.
+// either with "_" and more or ".001" after it; false for any other name.
 bool ExportMaterialNumber(const std::string& name, MaterialNumber& number);
 
 }  // namespace qmo
