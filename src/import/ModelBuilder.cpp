@@ -263,6 +263,7 @@ private:
 
         // Polygons of the template's object, for matching by corners.
         std::multimap<std::array<size_t, 3>, size_t> byCorners;
+        std::multimap<std::array<PosKey, 3>, size_t> byPlaces;
         std::vector<bool> claimed(t ? t->polygons.size() : 0, false);
         if (t)
             for (size_t i = 0; i < t->polygons.size(); ++i) {
@@ -273,7 +274,10 @@ private:
                     inside = inside && local >= 0 && local < int64_t(templateVertices);
                     k[size_t(j)] = size_t(local);
                 }
-                if (inside) byCorners.emplace(k, i);
+                if (!inside) continue;
+                byCorners.emplace(k, i);
+                const auto& v = t->vertices;
+                byPlaces.emplace(std::array<PosKey, 3> {KeyOf(&v[k[0]].x), KeyOf(&v[k[1]].x), KeyOf(&v[k[2]].x)}, i);
             }
         std::map<int32_t, size_t> normalByNumber;  // normal numbers without a template
         std::map<int64_t, int> uses;  // how many of the template's polygons use each normal
@@ -284,13 +288,30 @@ private:
         for (const ImportedTriangle& tri : pair.in->triangles) {
             BuiltPolygon bp;
             ImportedCorner corner[3] = {tri.corner[0], tri.corner[1], tri.corner[2]};
-            for (int k = 0; k < 3; ++k) bp.local[k] = vertexOf(corner[k]);
-            // The template's polygon: by its number, else by its corners in any rotation.
+            // The template's polygon: by its number, else by its corners in any rotation,
+            // their places where the file's vertex numbers are lost (two vertices of one
+            // place stay two), else their vertices.
             std::optional<size_t> tp;
             if (t && tri.polygonIndex >= 0) {
                 const int64_t local = tri.polygonIndex - pair.t.polygonBase;
                 if (local >= 0 && local < int64_t(t->polygons.size()) && !claimed[size_t(local)]) tp = size_t(local);
             }
+            const bool numbered = corner[0].fileVertex >= 0 || corner[1].fileVertex >= 0 || corner[2].fileVertex >= 0;
+            bool placed3 = false;
+            for (int r = 0; r < 3 && t && !tp && !numbered; ++r) {
+                const std::array<PosKey, 3> k {KeyOf(corner[r].pos), KeyOf(corner[(r + 1) % 3].pos),
+                                               KeyOf(corner[(r + 2) % 3].pos)};
+                for (auto [it, end] = byPlaces.equal_range(k); it != end && !tp; ++it)
+                    if (!claimed[it->second]) {
+                        tp = it->second;
+                        std::rotate(corner, corner + r, corner + 3);
+                        for (int j = 0; j < 3; ++j)
+                            bp.local[j] = size_t(int64_t(t->polygons[*tp].v[j]) - pair.t.vertexBase);
+                        placed3 = true;
+                    }
+            }
+            if (!placed3)
+                for (int k = 0; k < 3; ++k) bp.local[k] = vertexOf(corner[k]);
             for (int r = 0; r < 3 && t && !tp; ++r) {
                 const std::array<size_t, 3> k {bp.local[r], bp.local[(r + 1) % 3], bp.local[(r + 2) % 3]};
                 for (auto [it, end] = byCorners.equal_range(k); it != end && !tp; ++it)
