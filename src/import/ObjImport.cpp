@@ -64,15 +64,15 @@ private:
     }
 
     // A 1-based index or one counted back from the end (-1: the last so far).
-    size_t Index(std::string_view w, size_t have, const char* what) const {
+    size_t Index(std::string_view w, size_t have, const char* what, const char* plural) const {
         long long v = 0;
         const auto r = std::from_chars(w.data(), w.data() + w.size(), v);
         if (r.ec != std::errc() || r.ptr != w.data() + w.size() || v == 0)
             Fail("'" + std::string(w) + "' is not a " + what + " index");
         const long long i = v > 0 ? v - 1 : static_cast<long long>(have) + v;
         if (i < 0 || static_cast<unsigned long long>(i) >= have)
-            Fail(std::string(what) + " index " + std::string(w) + " is past the " + std::to_string(have) + " " + what +
-                 "s so far");
+            Fail(std::string(what) + " index " + std::string(w) + " is past the " + std::to_string(have) + " " + plural +
+                 " so far");
         return size_t(i);
     }
 
@@ -131,13 +131,13 @@ private:
         for (size_t i = 1; i < w.size(); ++i) {
             std::string_view c = w[i];
             const size_t s1 = c.find('/');
-            Ref r {Index(c.substr(0, s1), positions_.size(), "vertex")};
+            Ref r {Index(c.substr(0, s1), positions_.size(), "vertex", "vertices")};
             if (s1 != std::string_view::npos) {
                 std::string_view rest = c.substr(s1 + 1);
                 const size_t s2 = rest.find('/');
                 const std::string_view t = rest.substr(0, s2);
-                if (!t.empty()) r.t = int64_t(Index(t, uvs_.size(), "texture coordinate"));
-                if (s2 != std::string_view::npos) r.n = int64_t(Index(rest.substr(s2 + 1), normals_.size(), "normal"));
+                if (!t.empty()) r.t = int64_t(Index(t, uvs_.size(), "texture coordinate", "texture coordinates"));
+                if (s2 != std::string_view::npos) r.n = int64_t(Index(rest.substr(s2 + 1), normals_.size(), "normal", "normals"));
             }
             refs.push_back(r);
         }

@@ -319,7 +319,7 @@ TEST(ImportHostile, ABrokenGltfGivesAClearErrorAndNoOutput) {
 
 TEST(ImportHostile, ABrokenObjNamesItsLine) {
     const std::pair<std::string, std::string> cases[] = {
-        {"v 0 0 0\nv 1 0 0\nf 1 2 3\n", "in.obj: line 3: vertex index 3 is past the 2 vertexs so far"},
+        {"v 0 0 0\nv 1 0 0\nf 1 2 3\n", "in.obj: line 3: vertex index 3 is past the 2 vertices so far"},
         {"v 0 x 0\n", "in.obj: line 1: 'x' is not a number"},
         {"v 0 nan 0\n", "in.obj: line 1: 'nan' is not a finite number"},
         {"v 0 0 0\nf 1 1\n", "in.obj: line 2: a face needs three corners"},
