@@ -35,6 +35,7 @@ public:
     void ListBox1Click() {}
     void Button1Click();
     void Button2Click();
+    void Button3Click();
     void FormClose();
     void FormDestroy();
     // A model file or game directory named on the command line or dropped: the path
@@ -59,7 +60,7 @@ public:
     QPushButton* Button2 = nullptr;   // restores the mesh tables from drive C
     QLabel* Label4 = nullptr;         // "Starting MAT:", caption of Edit2
     QLineEdit* Edit2 = nullptr;       // "Starting MAT:" field: added to each material index, read at every load
-    QPushButton* Button3 = nullptr;   // "Save as QMO": has no handler, clicking it does nothing
+    QPushButton* Button3 = nullptr;   // "Save as QMO": the model in the view as a model file
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -4,6 +4,7 @@
 #include "import/GltfImport.h"
 #include "import/ModelBuilder.h"
 #include "import/ObjImport.h"
+#include "import/StoreModel.h"
 #include "mesh/ModelDecoder.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
@@ -54,6 +55,14 @@ void ImportModel(const std::string& inPath, const std::string& outPath, const Im
     }
     const ModelFile model = BuildModelFile(mesh, templ ? &*templ : nullptr, options.startingMat, account);
     SaveBytes(outPath, EncodeModelFile(model));
+}
+
+void SaveStoreAsModel(const MeshStore& store, MaterialNumber startingMat, const std::string& loadedPath,
+                      const std::string& outPath) {
+    struct Quiet : LineSink {
+        void LogLine(const std::string&) override {}
+    } quiet;
+    SaveBytes(outPath, EncodeModelFile(ModelFileFromStore(store, startingMat, loadedPath, quiet)));
 }
 
 }  // namespace qmo

@@ -19,4 +19,8 @@ struct ImportOptions {
 void ImportModel(const std::string& inPath, const std::string& outPath, const ImportOptions& options,
                  LineSink& account);
 
+// "Save as QMO": the store's model (ModelFileFromStore) written to `outPath` as ImportModel writes.
+void SaveStoreAsModel(const MeshStore& store, MaterialNumber startingMat, const std::string& loadedPath,
+                      const std::string& outPath);
+
 }  // namespace qmo

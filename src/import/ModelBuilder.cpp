@@ -82,14 +82,21 @@ struct Limits {
     throw Exception("The model is past what the viewer holds: " + past + "; nothing is written");
 }
 
+// A record of an output object: indices are model-wide, so a polygon may use another
+// object's vertex or normal, as a template's may.
 struct NormalRef {
+    size_t object = 0;
     bool vertexList = false;  // one of the object's vertex normals, not a face normal
     size_t local = 0;
+};
+struct VertexRef {
+    size_t object = 0, local = 0;
 };
 
 struct BuiltPolygon {
     ModelFilePolygon p;
     size_t local[3] = {0, 0, 0};
+    size_t vobj[3] = {0, 0, 0};
     NormalRef normal;
     size_t order = 0;  // where it goes among the object's polygons
 };
@@ -115,9 +122,22 @@ public:
         if (!templ_) account_.LogLine("No template: the bytes the viewer does not interpret are zero");
         Materials();
         MatchObjects();
-        std::vector<BuiltObject> built;
-        for (size_t i = 0; i < order_.size(); ++i) built.push_back(Object(order_[i]));
-        return Assemble(built);
+        built_.resize(order_.size());
+        edited_.resize(order_.size());
+        for (size_t i = 0; i < order_.size(); ++i) {
+            if (const ModelFileObject* t = order_[i].t.o) {
+                built_[i].o = *t;
+                built_[i].o.polygons.clear();
+                edited_[i].assign(t->vertices.size(), false);
+            } else {
+                built_[i].o.name = order_[i].in->name;
+            }
+        }
+        if (templ_)
+            for (const ModelFileObject& o : templ_->objects)
+                for (const ModelFilePolygon& p : o.polygons) ++uses_[p.normalIndex];
+        for (size_t i = 0; i < order_.size(); ++i) Object(i);
+        return Assemble(built_);
     }
 
 private:
@@ -207,45 +227,47 @@ private:
         const ImportedObject* in = nullptr;
     };
 
-    BuiltObject Object(const Pair& pair) {
-        BuiltObject b;
+    // The output object and place of a template's vertex (model-wide number).
+    std::optional<VertexRef> TemplateVertex(int64_t number) const {
+        for (size_t j = 0; j < order_.size(); ++j)
+            if (InTemplate(order_[j].t, number)) return VertexRef {j, size_t(number - order_[j].t.vertexBase)};
+        return std::nullopt;
+    }
+    const ModelFileVertex& At(size_t object, size_t local) const { return built_[object].o.vertices[local]; }
+
+    void Object(size_t self) {
+        BuiltObject& b = built_[self];
+        const Pair& pair = order_[self];
         const ModelFileObject* t = pair.t.o;
-        if (t) {
-            b.o = *t;
-            b.o.polygons.clear();
-        } else {
-            b.o.name = pair.in->name;
-        }
         const size_t templateVertices = t ? t->vertices.size() : 0;
-        if (!pair.in) return b;
+        if (!pair.in) return;
 
         // Vertices: by the file's vertex number where it survived, else by position.
         std::map<PosKey, size_t> byPos;
         for (size_t i = 0; i < templateVertices; ++i) byPos.try_emplace(KeyOf(&t->vertices[i].x), i);
-        std::vector<bool> edited(templateVertices, false);
-        std::map<int32_t, size_t> byNumber;  // numbers outside the template's object
+        std::map<int32_t, size_t> byNumber;  // numbers outside the template's objects
         {
             std::set<int32_t> numbers;
             for (const ImportedTriangle& tri : pair.in->triangles)
                 for (const ImportedCorner& c : tri.corner)
-                    if (c.fileVertex >= 0 && !InTemplate(pair.t, c.fileVertex)) numbers.insert(c.fileVertex);
+                    if (c.fileVertex >= 0 && !TemplateVertex(c.fileVertex)) numbers.insert(c.fileVertex);
             for (int32_t n : numbers) {
                 byNumber[n] = b.o.vertices.size();
                 b.o.vertices.push_back({0, 0, 0, 0, 0});
             }
         }
         std::set<size_t> placed;  // vertices made from numbers whose position is set
-        auto vertexOf = [&](const ImportedCorner& c) -> size_t {
-            if (c.fileVertex >= 0 && InTemplate(pair.t, c.fileVertex)) {
-                const size_t i = size_t(c.fileVertex - pair.t.vertexBase);
-                ModelFileVertex& v = b.o.vertices[i];
-                const bool moved = !Near(c.pos[0], v.x) || !Near(c.pos[1], v.y) || !Near(c.pos[2], v.z);
-                if (moved && !edited[i]) {  // a moved copy of a shared vertex moves it
-                    v.x = c.pos[0], v.y = c.pos[1], v.z = c.pos[2];
-                    edited[i] = true;
+        auto vertexOf = [&](const ImportedCorner& c) -> VertexRef {
+            if (c.fileVertex >= 0)
+                if (const auto ref = TemplateVertex(c.fileVertex)) {
+                    ModelFileVertex& v = built_[ref->object].o.vertices[ref->local];
+                    const bool moved = !Near(c.pos[0], v.x) || !Near(c.pos[1], v.y) || !Near(c.pos[2], v.z);
+                    if (moved && !edited_[ref->object][ref->local]) {  // a moved copy of a shared vertex moves it
+                        v.x = c.pos[0], v.y = c.pos[1], v.z = c.pos[2];
+                        edited_[ref->object][ref->local] = true;
+                    }
+                    return *ref;
                 }
-                return i;
-            }
             if (c.fileVertex >= 0) {
                 const size_t i = byNumber[c.fileVertex];
                 if (placed.insert(i).second) {
@@ -254,35 +276,34 @@ private:
                     if (c.attr >= 0) v.attr = uint16_t(c.attr);
                     byPos.try_emplace(KeyOf(c.pos), i);
                 }
-                return i;
+                return {self, i};
             }
             const auto [it, added] = byPos.try_emplace(KeyOf(c.pos), b.o.vertices.size());
             if (added) b.o.vertices.push_back({c.pos[0], c.pos[1], c.pos[2], uint16_t(c.attr >= 0 ? c.attr : 0), 0});
-            return it->second;
+            return {self, it->second};
         };
 
         // Polygons of the template's object, for matching by corners.
-        std::multimap<std::array<size_t, 3>, size_t> byCorners;
+        std::multimap<std::array<std::pair<size_t, size_t>, 3>, size_t> byCorners;
         std::multimap<std::array<PosKey, 3>, size_t> byPlaces;
         std::vector<bool> claimed(t ? t->polygons.size() : 0, false);
         if (t)
             for (size_t i = 0; i < t->polygons.size(); ++i) {
-                std::array<size_t, 3> k;
+                std::array<std::pair<size_t, size_t>, 3> k;
+                std::array<PosKey, 3> places;
                 bool inside = true;
-                for (int j = 0; j < 3; ++j) {
-                    const int64_t local = int64_t(t->polygons[i].v[j]) - pair.t.vertexBase;
-                    inside = inside && local >= 0 && local < int64_t(templateVertices);
-                    k[size_t(j)] = size_t(local);
+                for (int j = 0; j < 3 && inside; ++j) {
+                    const auto ref = TemplateVertex(t->polygons[i].v[j]);
+                    inside = bool(ref);
+                    if (!ref) break;
+                    k[size_t(j)] = {ref->object, ref->local};
+                    places[size_t(j)] = KeyOf(&At(ref->object, ref->local).x);
                 }
                 if (!inside) continue;
                 byCorners.emplace(k, i);
-                const auto& v = t->vertices;
-                byPlaces.emplace(std::array<PosKey, 3> {KeyOf(&v[k[0]].x), KeyOf(&v[k[1]].x), KeyOf(&v[k[2]].x)}, i);
+                byPlaces.emplace(places, i);
             }
         std::map<int32_t, size_t> normalByNumber;  // normal numbers without a template
-        std::map<int64_t, int> uses;  // how many of the template's polygons use each normal
-        if (t)
-            for (const ModelFilePolygon& p : t->polygons) ++uses[p.normalIndex];
 
         size_t inputOrder = 0;
         for (const ImportedTriangle& tri : pair.in->triangles) {
@@ -305,20 +326,27 @@ private:
                     if (!claimed[it->second]) {
                         tp = it->second;
                         std::rotate(corner, corner + r, corner + 3);
-                        for (int j = 0; j < 3; ++j)
-                            bp.local[j] = size_t(int64_t(t->polygons[*tp].v[j]) - pair.t.vertexBase);
+                        for (int j = 0; j < 3; ++j) {
+                            const VertexRef ref = *TemplateVertex(t->polygons[*tp].v[j]);
+                            bp.vobj[j] = ref.object, bp.local[j] = ref.local;
+                        }
                         placed3 = true;
                     }
             }
             if (!placed3)
-                for (int k = 0; k < 3; ++k) bp.local[k] = vertexOf(corner[k]);
+                for (int k = 0; k < 3; ++k) {
+                    const VertexRef ref = vertexOf(corner[k]);
+                    bp.vobj[k] = ref.object, bp.local[k] = ref.local;
+                }
             for (int r = 0; r < 3 && t && !tp; ++r) {
-                const std::array<size_t, 3> k {bp.local[r], bp.local[(r + 1) % 3], bp.local[(r + 2) % 3]};
+                auto at = [&](int j) { return std::pair<size_t, size_t> {bp.vobj[(r + j) % 3], bp.local[(r + j) % 3]}; };
+                const std::array<std::pair<size_t, size_t>, 3> k {at(0), at(1), at(2)};
                 for (auto [it, end] = byCorners.equal_range(k); it != end && !tp; ++it)
                     if (!claimed[it->second]) {
                         tp = it->second;
                         std::rotate(corner, corner + r, corner + 3);
                         std::rotate(bp.local, bp.local + r, bp.local + 3);
+                        std::rotate(bp.vobj, bp.vobj + r, bp.vobj + 3);
                     }
             }
             const ModelFilePolygon* from = tp ? &t->polygons[*tp] : nullptr;
@@ -334,29 +362,30 @@ private:
                 }
 
             // The normal: the template's where it points the same way, else a new face normal.
-            const Vec geometric = Normalized(Cross(b.o.vertices, bp.local));
+            const Vec geometric = Normalized(Cross(bp));
             const Vec want = tri.hasNormal ? Vec {tri.normal[0], tri.normal[1], tri.normal[2]} : geometric;
             const int64_t number = tri.normalIndex >= 0 ? tri.normalIndex : from ? from->normalIndex : -1;
             std::optional<NormalRef> ref;
-            if (t && number >= 0) ref = TemplateNormal(pair.t, number, want);
+            if (t && number >= 0) ref = TemplateNormal(number, want);
             // A face that turned keeps its own face normal, turned with it.
-            if (!ref && from && Owned(pair.t, number, *tp, uses)) {
-                const size_t local = size_t(number - pair.t.normalBase);
-                const Vec n = want == Vec {0, 0, 0} ? Vec {0, 0, 1} : Normalized(want);
-                b.o.faceNormals[local] = {float(n[0]), float(n[1]), float(n[2]), b.o.faceNormals[local].spare};
-                ref = NormalRef {false, local};
-            }
+            if (!ref && from && from->normalIndex == number && uses_[number] == 1)
+                if (const auto own = TemplateNormal(number, std::nullopt); own && !own->vertexList) {
+                    const Vec n = want == Vec {0, 0, 0} ? Vec {0, 0, 1} : Normalized(want);
+                    ModelFileNormal& r = built_[own->object].o.faceNormals[own->local];
+                    r = {float(n[0]), float(n[1]), float(n[2]), r.spare};
+                    ref = own;
+                }
             if (!ref && t)
                 for (size_t i = 0; i < t->faceNormals.size() && !ref; ++i)
-                    if (SameDirection(ToVec(t->faceNormals[i]), want)) ref = NormalRef {false, i};
+                    if (SameDirection(ToVec(t->faceNormals[i]), want)) ref = NormalRef {self, false, i};
             if (!ref && !t && tri.normalIndex >= 0) {
                 const auto it = normalByNumber.find(tri.normalIndex);
-                if (it != normalByNumber.end()) ref = NormalRef {false, it->second};
+                if (it != normalByNumber.end()) ref = NormalRef {self, false, it->second};
             }
             if (!ref) {
                 Vec n = tri.hasNormal ? want : geometric;
                 if (n == Vec {0, 0, 0}) n = {0, 0, 1};
-                ref = NormalRef {false, b.o.faceNormals.size()};
+                ref = NormalRef {self, false, b.o.faceNormals.size()};
                 b.o.faceNormals.push_back({float(n[0]), float(n[1]), float(n[2])});
                 if (!t && tri.normalIndex >= 0) normalByNumber[tri.normalIndex] = ref->local;
             }
@@ -365,32 +394,40 @@ private:
         }
         std::stable_sort(b.polygons.begin(), b.polygons.end(),
                          [](const BuiltPolygon& x, const BuiltPolygon& y) { return x.order < y.order; });
-        return b;
     }
 
-    // True when the template's polygon `tp` alone uses the face normal `number` of its object.
-    static bool Owned(const TemplateObject& t, int64_t number, size_t tp, const std::map<int64_t, int>& uses) {
-        const int64_t local = number - t.normalBase;
-        if (local < 0 || local >= int64_t(t.o->faceNormals.size())) return false;
-        const auto it = uses.find(number);
-        return t.o->polygons[tp].normalIndex == number && it != uses.end() && it->second == 1;
-    }
     static bool InTemplate(const TemplateObject& t, int64_t number) {
         return t.o && number >= t.vertexBase && number < t.vertexBase + int64_t(t.o->vertices.size());
     }
     static Vec ToVec(const ModelFileNormal& n) { return {n.x, n.y, n.z}; }
-    static Vec Cross(const std::vector<ModelFileVertex>& v, const size_t i[3]) {
-        const Vec a {v[i[0]].x, v[i[0]].y, v[i[0]].z}, b {v[i[1]].x, v[i[1]].y, v[i[1]].z}, c {v[i[2]].x, v[i[2]].y, v[i[2]].z};
+    Vec Cross(const BuiltPolygon& p) const {
+        auto pos = [&](int k) {
+            const ModelFileVertex& v = At(p.vobj[k], p.local[k]);
+            return Vec {v.x, v.y, v.z};
+        };
+        const Vec a = pos(0), b = pos(1), c = pos(2);
         const Vec u {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
         return {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
     }
-    static std::optional<NormalRef> TemplateNormal(const TemplateObject& t, int64_t number, const Vec& want) {
-        const int64_t local = number - t.normalBase;
-        const int64_t faces = int64_t(t.o->faceNormals.size());
-        if (local < 0 || local >= faces + int64_t(t.o->vertexNormals.size())) return std::nullopt;
-        const ModelFileNormal& n = local < faces ? t.o->faceNormals[size_t(local)] : t.o->vertexNormals[size_t(local - faces)];
-        if (!SameDirection(ToVec(n), want)) return std::nullopt;
-        return local < faces ? NormalRef {false, size_t(local)} : NormalRef {true, size_t(local - faces)};
+    // The template's normal `number` (model-wide) in the output, where it points as
+    // `want` does (any way when there is no `want`).
+    std::optional<NormalRef> TemplateNormal(int64_t number, const std::optional<Vec>& want) const {
+        for (size_t j = 0; j < order_.size(); ++j) {
+            const TemplateObject& t = order_[j].t;
+            if (!t.o) continue;
+            const int64_t local = number - t.normalBase;
+            const int64_t faces = int64_t(t.o->faceNormals.size());
+            if (local < 0 || local >= faces + int64_t(t.o->vertexNormals.size())) continue;
+            const ModelFileNormal& n =
+                local < faces ? t.o->faceNormals[size_t(local)] : t.o->vertexNormals[size_t(local - faces)];
+            if (want) {
+                const Vec& w = *want;
+                const bool same = n.x == w[0] && n.y == w[1] && n.z == w[2];  // a zero normal too
+                if (!same && !SameDirection(ToVec(n), w)) return std::nullopt;
+            }
+            return local < faces ? NormalRef {j, false, size_t(local)} : NormalRef {j, true, size_t(local - faces)};
+        }
+        return std::nullopt;
     }
 
     ModelFile Assemble(std::vector<BuiltObject>& built) {
@@ -408,19 +445,26 @@ private:
             n.textured > kImportMaxTextured)
             Refuse(n);
 
+        std::vector<int64_t> vertexBases, normalBases;
         int64_t vertexBase = 0, normalBase = 0;
+        for (const BuiltObject& b : built) {
+            vertexBases.push_back(vertexBase);
+            normalBases.push_back(normalBase);
+            vertexBase += int64_t(b.o.vertices.size());
+            normalBase += int64_t(b.o.faceNormals.size() + b.o.vertexNormals.size());
+        }
         for (BuiltObject& b : built) {
             const size_t faces = b.o.faceNormals.size();
             for (BuiltPolygon& bp : b.polygons) {
-                for (int k = 0; k < 3; ++k) bp.p.v[k] = uint16_t(vertexBase + int64_t(bp.local[k]));
-                bp.p.normalIndex = int32_t(normalBase + int64_t(bp.normal.local + (bp.normal.vertexList ? faces : 0)));
+                for (int k = 0; k < 3; ++k) bp.p.v[k] = uint16_t(vertexBases[bp.vobj[k]] + int64_t(bp.local[k]));
+                const NormalRef& r = bp.normal;
+                bp.p.normalIndex = int32_t(normalBases[r.object] + int64_t(r.local) +
+                                           int64_t(r.vertexList ? built[r.object].o.faceNormals.size() : 0));
                 b.o.polygons.push_back(bp.p);
             }
             account_.LogLine("Object \"" + b.o.name + "\": " + std::to_string(b.o.vertices.size()) + " vertices, " +
                              std::to_string(faces + b.o.vertexNormals.size()) + " normals, " +
                              std::to_string(b.o.polygons.size()) + " polygons");
-            vertexBase += int64_t(b.o.vertices.size());
-            normalBase += int64_t(faces + b.o.vertexNormals.size());
             m.objects.push_back(std::move(b.o));
         }
 
@@ -441,6 +485,8 @@ private:
             m.otherEntryBytes = templ_->otherEntryBytes;
             for (size_t i = 0; i < templ_->publicMaterials.size(); ++i) names[i] = templ_->publicMaterials[i];
         }
+        for (uint16_t i : textured)  // a material used and named by nothing: by its number
+            if (names[i].empty()) names[i] = MaterialFileStem(AddMaterial(startingMat_, i));
         for (const std::string& name : names)
             if (name.size() > 256) throw Exception("Material name longer than 256 bytes: " + name);
         m.publicMaterials = names;
@@ -453,6 +499,9 @@ private:
     LineSink& account_;
     std::vector<int32_t> indexOf_;
     std::vector<Pair> order_;
+    std::vector<BuiltObject> built_;      // by output object
+    std::vector<std::vector<bool>> edited_;  // template vertices a corner has moved
+    std::map<int64_t, int> uses_;         // how many of the template's polygons use each normal
 };
 
 }  // namespace

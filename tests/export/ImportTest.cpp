@@ -95,7 +95,12 @@ std::vector<std::string> SampleModels() {
 TEST(ImportRoundTrip, EverySampleModelAndTheFullModelComeBackByteForByte) {
     TempDir dir;
     WriteFile(dir.File("full.qmo"), WriteModel(FullModel()));
-    std::vector<std::string> models {dir.File("full.qmo")};
+    // The second cube's polygons use the first cube's normals (indices are model-wide).
+    Model lidded;
+    lidded.publicMaterials = {"hull", "deck"};
+    lidded.objects = {CubeObject("cube", 1, 2), CubeObject("lid", 0.5f, 1, 8)};
+    WriteFile(dir.File("lidded.qmo"), WriteModel(lidded));
+    std::vector<std::string> models {dir.File("full.qmo"), dir.File("lidded.qmo")};
     for (const std::string& name : SampleModels()) models.push_back(std::string(SAMPLE_GAME_DIR) + "/" + name);
     ASSERT_GE(models.size(), 6u);
     for (const std::string& model : models) {
@@ -236,7 +241,7 @@ TEST(ImportMaterials, ExportNamesGiveTheirIndexOthersTheNextFreeOneInOrderOfFirs
         "Object \"o\": 18 vertices, 6 normals, 6 polygons",
     };
     EXPECT_EQ(sink.lines, account);
-    EXPECT_EQ(m.publicMaterials, (std::vector<std::string> {"00022000", "00022001", "00022002", "Red", "Blue", ""}));
+    EXPECT_EQ(m.publicMaterials, (std::vector<std::string> {"00022000", "00022001", "00022002", "Red", "Blue", "00022005"}));
 }
 
 namespace {
