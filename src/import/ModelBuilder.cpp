@@ -199,6 +199,8 @@ private:
     void MatchObjects() {
         for (const ImportedObject& o : mesh_.objects)
             if (o.name.size() > 32) throw Exception("Object name longer than 32 bytes: " + o.name);
+            else if (o.name.find('\0') != std::string::npos)  // the file ends a name there
+                throw Exception("Object name with a zero byte after \"" + o.name.substr(0, o.name.find('\0')) + "\"");
         std::vector<bool> taken(mesh_.objects.size(), false);
         if (templ_) {
             int64_t v = 0, n = 0, p = 0;
@@ -489,6 +491,8 @@ private:
             if (names[i].empty()) names[i] = MaterialFileStem(AddMaterial(startingMat_, i));
         for (const std::string& name : names)
             if (name.size() > 256) throw Exception("Material name longer than 256 bytes: " + name);
+            else if (name.find('\0') != std::string::npos)
+                throw Exception("Material name with a zero byte after \"" + name.substr(0, name.find('\0')) + "\"");
         m.publicMaterials = names;
         return m;
     }

@@ -210,6 +210,8 @@ TEST(ImportLimits, NamesAndMaterialNumbersTheFileCannotHoldAreRefused) {
     qmo::ImportedMesh mesh;
     mesh.objects.push_back({std::string(33, 'n'), {Tri(0, -1)}});
     EXPECT_EQ(BuildError(mesh), "Object name longer than 32 bytes: " + std::string(33, 'n'));
+    mesh.objects[0].name = std::string("ab\0c", 4);
+    EXPECT_EQ(BuildError(mesh), "Object name with a zero byte after \"ab\"");
     mesh.objects[0].name = std::string(32, 'n');
     EXPECT_EQ(BuildError(mesh), "no error");
     mesh.materials = {"mat_00000005"};
@@ -219,6 +221,8 @@ TEST(ImportLimits, NamesAndMaterialNumbersTheFileCannotHoldAreRefused) {
     EXPECT_EQ(BuildError(mesh, nullptr, 5), "no error");
     mesh.materials = {std::string(257, 'm')};
     EXPECT_EQ(BuildError(mesh), "Material name longer than 256 bytes: " + std::string(257, 'm'));
+    mesh.materials = {std::string("m\0", 2)};
+    EXPECT_EQ(BuildError(mesh), "Material name with a zero byte after \"m\"");
 }
 
 TEST(ImportMaterials, ExportNamesGiveTheirIndexOthersTheNextFreeOneInOrderOfFirstUse) {
