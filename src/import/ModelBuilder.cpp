@@ -307,33 +307,73 @@ private:
             }
         std::map<int32_t, size_t> normalByNumber;  // normal numbers without a template
 
+        // Polygons whose vertex numbers are lost are matched to the template's by their
+        // corners' places first, all of them (two vertices of one place stay two); then
+        // those left by two places, the third corner a moved vertex. A face added
+        // beside a kept one so never takes its place.
+        const auto& tris = pair.in->triangles;
+        struct Match {
+            size_t polygon = 0;
+            int rotation = 0, moved = -1;
+        };
+        std::vector<std::optional<Match>> matched(tris.size());
+        auto unnumbered = [](const ImportedTriangle& tri) {
+            return tri.polygonIndex < 0 && tri.corner[0].fileVertex < 0 && tri.corner[1].fileVertex < 0 &&
+                   tri.corner[2].fileVertex < 0;
+        };
+        std::multimap<std::pair<PosKey, PosKey>, std::pair<size_t, int>> byEdge;  // two corners' places
+        if (t) {
+            for (const auto& [places, polygon] : byPlaces)
+                for (int j = 0; j < 3; ++j) byEdge.emplace(std::pair {places[size_t(j)], places[size_t((j + 1) % 3)]}, std::pair {polygon, j});
+            for (size_t i = 0; i < tris.size(); ++i) {
+                if (!unnumbered(tris[i])) continue;
+                const ImportedCorner* c = tris[i].corner;
+                for (int r = 0; r < 3 && !matched[i]; ++r) {
+                    const std::array<PosKey, 3> k {KeyOf(c[r].pos), KeyOf(c[(r + 1) % 3].pos), KeyOf(c[(r + 2) % 3].pos)};
+                    for (auto [it, end] = byPlaces.equal_range(k); it != end && !matched[i]; ++it)
+                        if (!claimed[it->second]) matched[i] = Match {it->second, r, -1};
+                }
+                if (matched[i]) claimed[matched[i]->polygon] = true;
+            }
+            for (size_t i = 0; i < tris.size(); ++i) {
+                if (!unnumbered(tris[i]) || matched[i]) continue;
+                const ImportedCorner* c = tris[i].corner;
+                for (int j = 0; j < 3 && !matched[i]; ++j)
+                    for (auto [it, end] = byEdge.equal_range({KeyOf(c[j].pos), KeyOf(c[(j + 1) % 3].pos)});
+                         it != end && !matched[i]; ++it)
+                        if (!claimed[it->second.first])  // corner j is the template's corner it->second.second
+                            matched[i] = Match {it->second.first, (j - it->second.second + 3) % 3, (it->second.second + 2) % 3};
+                if (matched[i]) claimed[matched[i]->polygon] = true;
+            }
+            for (const auto& m : matched)  // claimed again below, one by one
+                if (m) claimed[m->polygon] = false;
+        }
+
         size_t inputOrder = 0;
-        for (const ImportedTriangle& tri : pair.in->triangles) {
+        for (size_t ti = 0; ti < tris.size(); ++ti) {
+            const ImportedTriangle& tri = tris[ti];
             BuiltPolygon bp;
             ImportedCorner corner[3] = {tri.corner[0], tri.corner[1], tri.corner[2]};
-            // The template's polygon: by its number, else by its corners in any rotation,
-            // their places where the file's vertex numbers are lost (two vertices of one
-            // place stay two), else their vertices.
+            // The template's polygon: by its number, else as matched above, else by its
+            // corners' vertices in any rotation.
             std::optional<size_t> tp;
             if (t && tri.polygonIndex >= 0) {
                 const int64_t local = tri.polygonIndex - pair.t.polygonBase;
                 if (local >= 0 && local < int64_t(t->polygons.size()) && !claimed[size_t(local)]) tp = size_t(local);
             }
-            const bool numbered = corner[0].fileVertex >= 0 || corner[1].fileVertex >= 0 || corner[2].fileVertex >= 0;
             bool placed3 = false;
-            for (int r = 0; r < 3 && t && !tp && !numbered; ++r) {
-                const std::array<PosKey, 3> k {KeyOf(corner[r].pos), KeyOf(corner[(r + 1) % 3].pos),
-                                               KeyOf(corner[(r + 2) % 3].pos)};
-                for (auto [it, end] = byPlaces.equal_range(k); it != end && !tp; ++it)
-                    if (!claimed[it->second]) {
-                        tp = it->second;
-                        std::rotate(corner, corner + r, corner + 3);
-                        for (int j = 0; j < 3; ++j) {
-                            const VertexRef ref = *TemplateVertex(t->polygons[*tp].v[j]);
-                            bp.vobj[j] = ref.object, bp.local[j] = ref.local;
-                        }
-                        placed3 = true;
-                    }
+            if (const auto& m = matched[ti]) {
+                tp = m->polygon;
+                std::rotate(corner, corner + m->rotation, corner + 3);
+                for (int j = 0; j < 3; ++j) {
+                    const VertexRef ref = *TemplateVertex(t->polygons[*tp].v[j]);
+                    bp.vobj[j] = ref.object, bp.local[j] = ref.local;
+                    if (j != m->moved || edited_[ref.object][ref.local]) continue;
+                    ModelFileVertex& v = built_[ref.object].o.vertices[ref.local];
+                    v.x = corner[j].pos[0], v.y = corner[j].pos[1], v.z = corner[j].pos[2];
+                    edited_[ref.object][ref.local] = true;
+                }
+                placed3 = true;
             }
             if (!placed3)
                 for (int k = 0; k < 3; ++k) {

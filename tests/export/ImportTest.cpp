@@ -12,6 +12,7 @@
 #include <QByteArray>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -400,4 +401,50 @@ TEST(ImportEdit, AMovedVertexAndAChangedUvChangeExactlyThoseFields) {
     EXPECT_EQ(uvsChanged, 1);
     EXPECT_EQ(otherChanged, 0);
     EXPECT_EQ(b.objects[1].vertices[size_t(t.corner[0].fileVertex) - a.objects[0].vertices.size()].y, t.corner[0].pos[1]);
+}
+
+// Through Blender: one vertex moved and one uv changed by a Python line come back as
+// exactly those fields, and the picture shows the change.
+TEST(ImportBlender, AVertexMovedAndAUvChangedInBlenderChangeOnlyThose) {
+    if (testutil::RunShell("command -v blender >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Blender is not installed (the glTF round trip through it is not tried)";
+    TempDir scratch;
+    const std::string model = std::string(SAMPLE_GAME_DIR) + "/airship.qmo";
+    ASSERT_EQ(Qmotool("export " + model + " " + scratch.File("a.glb"), scratch).status, 0);
+    const std::string script = scratch.File("edit.py");
+    const std::string py = "import bpy, numpy\n"
+                           "if not hasattr(numpy, 'bool'): numpy.bool = bool  # Blender 3.4 with numpy 1.24\n"
+                           "bpy.ops.wm.read_factory_settings(use_empty=True)\n"
+                           "bpy.ops.import_scene.gltf(filepath='" + scratch.File("a.glb") + "')\n"
+                           "m = bpy.data.objects['fins'].data\n"
+                           "m.vertices[0].co.z += 0.2\n"
+                           "m.uv_layers.active.data[0].uv = (0.5, 0.5)\n"
+                           "bpy.ops.export_scene.gltf(filepath='" + scratch.File("e.glb") + "', export_attributes=True)\n";
+    WriteFile(script, Bytes(py.begin(), py.end()));
+    ASSERT_EQ(testutil::RunShell("blender --background --python " + script + " >/dev/null 2>&1"), 0);
+    ASSERT_EQ(Import("--template " + model + " " + scratch.File("e.glb") + " " + scratch.File("e.qmo"), scratch).status, 0);
+    auto account = [&](const std::string& file) {  // from the line after "Loading mesh FILE..."
+        const std::string out = Qmotool("info " + file, scratch).out;
+        return out.substr(out.find("...\n"));
+    };
+    EXPECT_EQ(account(model), account(scratch.File("e.qmo")));
+
+    const qmo::ModelFile a = qmo::ReadModelFile(model), b = qmo::ReadModelFile(scratch.File("e.qmo"));
+    int vertices = 0, uvCorners = 0, other = 0;
+    for (size_t j = 0; j < a.objects.size(); ++j) {
+        const Object &oa = a.objects[j], &ob = b.objects[j];
+        for (size_t i = 0; i < oa.vertices.size(); ++i)
+            vertices += std::memcmp(&oa.vertices[i], &ob.vertices[i], 12) != 0;
+        for (size_t i = 0; i < oa.polygons.size(); ++i) {
+            const Polygon &pa = oa.polygons[i], &pb = ob.polygons[i];
+            for (int k = 0; k < 3; ++k) uvCorners += pa.uv[2 * k] != pb.uv[2 * k] || pa.uv[2 * k + 1] != pb.uv[2 * k + 1];
+            other += std::memcmp(pa.v, pb.v, 6) != 0 || pa.materialIndex != pb.materialIndex || pa.spare != pb.spare;
+        }
+    }
+    EXPECT_EQ(vertices, 1);
+    EXPECT_EQ(uvCorners, 1);
+    EXPECT_EQ(other, 0);
+    const ToolRun ra = Qmotool("render " + model + " " + scratch.File("a.png"), scratch);
+    const ToolRun rb = Qmotool("render " + scratch.File("e.qmo") + " " + scratch.File("e.png"), scratch);
+    if (ra.status == 0 && rb.status == 0) EXPECT_FALSE(ReadFile(scratch.File("a.png")) == ReadFile(scratch.File("e.png")));
 }
