@@ -82,7 +82,7 @@ const char kUsage[] =
     "  -s, --size SIZE    thumbnail: at most SIZE x SIZE pixels, 1 to 4096\n"
     "                     (default 256)\n"
     "  --                 the arguments after it are file names (info, texture,\n"
-    "                     pack, export)\n"
+    "                     pack, export, import)\n"
     "  -h, --help         print this help and exit\n"
     "  --version          print the version and exit\n"
     "\n"

@@ -1,6 +1,9 @@
 #pragma once
 // A model read from glTF or OBJ, already back in the model file's frame: what the
 // readers hand the model builder. No display, no GL.
+#include "mesh/MeshStore.h"
+#include "texture/TextureRules.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,9 +38,11 @@ struct ImportedMesh {
     int64_t triangleCount = 0;
 };
 
-// The viewer holds at most this many of each over all objects.
-constexpr int64_t kImportMaxVertices = 2049, kImportMaxNormals = 2049, kImportMaxPolygons = 2049;
-constexpr int64_t kImportMaxTextured = 32;  // texture slots
+// The viewer holds at most this many of each over all objects: its tables and texture slots.
+constexpr int64_t kImportMaxVertices = decltype(MeshStore::vert)::kCapacity;
+constexpr int64_t kImportMaxNormals = decltype(MeshStore::vtnm)::kCapacity;
+constexpr int64_t kImportMaxPolygons = decltype(MeshStore::face)::kCapacity;
+constexpr int64_t kImportMaxTextured = kTextureSlots;
 
 // The export's frame undone: z negated back and glTF's (s, t) back to (u, v).
 inline void PositionFromExport(const float in[3], float out[3]) {

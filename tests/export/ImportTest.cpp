@@ -446,5 +446,7 @@ TEST(ImportBlender, AVertexMovedAndAUvChangedInBlenderChangeOnlyThose) {
     EXPECT_EQ(other, 0);
     const ToolRun ra = Qmotool("render " + model + " " + scratch.File("a.png"), scratch);
     const ToolRun rb = Qmotool("render " + scratch.File("e.qmo") + " " + scratch.File("e.png"), scratch);
-    if (ra.status == 0 && rb.status == 0) EXPECT_FALSE(ReadFile(scratch.File("a.png")) == ReadFile(scratch.File("e.png")));
+    if (ra.status == 0 && rb.status == 0) {
+        EXPECT_FALSE(ReadFile(scratch.File("a.png")) == ReadFile(scratch.File("e.png")));
+    }
 }
