@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -24,19 +25,28 @@ bool NoImages(tinygltf::Image*, const int, std::string*, std::string*, int, int,
     return true;  // images are not the model's: nothing to decode
 }
 
-// External buffers only from the input's directory, and none for input from memory.
+constexpr uintmax_t kMaxBufferFile = uintmax_t {1} << 30;
+
+// A buffer's file, named by its uri beside the input; none for input from memory.
 bool ReadBuffer(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
     const auto* source = static_cast<const GltfSource*>(user);
     if (source->baseDir.empty()) {
         *err = "no files beside this input";
         return false;
     }
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        *err = "cannot open " + path;
+    // A regular file of bounded size: no device or pipe that never ends.
+    std::error_code ec;
+    const auto size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
+    if (ec || !std::filesystem::is_regular_file(path, ec) || size > kMaxBufferFile) {
+        *err = path + " is not a file of at most 1 GiB";
         return false;
     }
-    out->assign(std::istreambuf_iterator<char>(f), {});
+    std::ifstream f(path, std::ios::binary);
+    out->resize(size);
+    if (!f.read(reinterpret_cast<char*>(out->data()), std::streamsize(size))) {
+        *err = "cannot read " + path;
+        return false;
+    }
     return true;
 }
 bool Exists(const std::string& path, void* user) {

@@ -325,6 +325,15 @@ TEST(ImportHostile, ABrokenGltfGivesAClearErrorAndNoOutput) {
                                                "buffer view (36 bytes)\n");
     EXPECT_FALSE(std::filesystem::exists(scratch.File("out.qmo")));
     EXPECT_EQ(Listing(scratch.Path()), (std::vector<std::string> {"bad.gltf", "err", "out"}));
+
+    // A buffer that names a device is not read.
+    std::filesystem::create_symlink("/dev/zero", scratch.File("zero.bin"));
+    const std::string device = R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":12,"uri":"zero.bin"}]})";
+    WriteFile(scratch.File("dev.gltf"), Bytes(device.begin(), device.end()));
+    const ToolRun d = Import(scratch.File("dev.gltf") + " " + scratch.File("out.qmo"), scratch);
+    EXPECT_EQ(d.status, 1);
+    EXPECT_NE(d.err.find("zero.bin is not a file of at most 1 GiB"), std::string::npos) << d.err;
+    EXPECT_FALSE(std::filesystem::exists(scratch.File("out.qmo")));
 }
 
 TEST(ImportHostile, ABrokenObjNamesItsLine) {
