@@ -118,6 +118,37 @@ TEST(ImportRoundTrip, EverySampleModelAndTheFullModelComeBackByteForByte) {
     }
 }
 
+// The numbers lost in part (a tool that shares vertices across polygons) or in whole
+// (a tool that drops the attributes): with the template, geometry gives the rest.
+TEST(ImportRoundTrip, LostNumbersAreRebuiltFromGeometryWithTheTemplate) {
+    enum Lost { None, PolygonAndNormal, All };
+    for (const std::string& name : SampleModels()) {
+        const std::string model = std::string(SAMPLE_GAME_DIR) + "/" + name;
+        TempDir scratch;
+        ASSERT_EQ(Qmotool("export " + model + " " + scratch.File("m.glb"), scratch).status, 0);
+        const Bytes glb = ReadFile(scratch.File("m.glb"));
+        qmo::GltfSource source;
+        source.data = glb.data();
+        source.size = glb.size();
+        source.binary = true;
+        source.label = name;
+        const qmo::ModelFile templ = qmo::ReadModelFile(model);
+        for (const Lost lost : {None, PolygonAndNormal, All}) {
+            qmo::ImportedMesh mesh = qmo::ReadGltfModel(source);
+            for (qmo::ImportedObject& o : mesh.objects)
+                for (qmo::ImportedTriangle& t : o.triangles) {
+                    if (lost == None) continue;
+                    t.polygonIndex = t.normalIndex = t.materialIndex = -1;
+                    if (lost == All)
+                        for (qmo::ImportedCorner& c : t.corner) c.fileVertex = -1;
+                }
+            testutil::VectorSink sink;
+            EXPECT_TRUE(qmo::EncodeModelFile(qmo::BuildModelFile(mesh, &templ, 22000, sink)) == ReadFile(model))
+                << name << " losing " << int(lost);
+        }
+    }
+}
+
 // Without a template the skipped bytes are zero, and the viewer shows the same model.
 TEST(ImportRoundTrip, WithoutTemplateTheViewerShowsTheSameFaces) {
     const std::string model = std::string(SAMPLE_GAME_DIR) + "/airship.qmo";
