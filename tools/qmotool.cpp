@@ -6,6 +6,7 @@
 #include "platform/LineSink.h"
 #include "texture/GctFile.h"
 #include "ExportCommand.h"
+#include "ImportCommand.h"
 #include "PackCommand.h"
 #include "Version.h"
 #include "ImageFiles.h"
@@ -31,6 +32,7 @@ const char kUsage[] =
     QMOTOOL_PICTURE_USAGE
     "       qmotool export [--starting-mat N] [--game-dir DIR] MODEL.qmo OUT.glb|OUT.gltf|OUT.obj\n"
     "       qmotool export --all [--starting-mat N] [-j JOBS] [--format glb|gltf|obj] GAME_DIR OUT_DIR\n"
+    QMOTOOL_IMPORT_USAGE
     "       qmotool --help | --version\n"
     "\n"
     "info     reads a model file as the viewer does and prints its account: the\n"
@@ -58,10 +60,12 @@ const char kUsage[] =
     "         glb), JOBS at once (default: the number of cores), with a progress bar\n"
     "         on a terminal, a line per model otherwise, and \"N exported, M failed\"\n"
     "         at the end; the exit status is 1 when any model failed.\n"
+    QMOTOOL_IMPORT_HELP
     "\n"
     "Options:\n"
     "  --starting-mat N   material = polygon material index + N names a face's\n"
-    "                     texture file (info, render, export; default 22000)\n"
+    "                     texture file (info, render, export, import; default 22000)\n"
+    "  --template FILE    import: the model file the export came from\n"
     "  --game-dir DIR     the textures come from DIR/mat/ (render, export; default:\n"
     "                     the model's own directory)\n"
     "  --all              every file of a directory: pack's *.png, export's *.qmo\n"
@@ -78,7 +82,7 @@ const char kUsage[] =
     "  -s, --size SIZE    thumbnail: at most SIZE x SIZE pixels, 1 to 4096\n"
     "                     (default 256)\n"
     "  --                 the arguments after it are file names (info, texture,\n"
-    "                     pack, export)\n"
+    "                     pack, export, import)\n"
     "  -h, --help         print this help and exit\n"
     "  --version          print the version and exit\n"
     "\n"
@@ -168,6 +172,7 @@ int main(int argc, char** argv) {
         if (cmd == "render") return qmotool::Render(args);
         if (cmd == "thumbnail") return qmotool::Thumbnail(args);
 #endif
+        if (cmd == "import") return qmo::ImportCommand(args);
         if (cmd == "export") {
             return qmo::ExportCommand(args, std::string("qmotool ") + qmo::kProgramVersion);
         }

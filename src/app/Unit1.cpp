@@ -5,6 +5,7 @@
 #include "app/LaunchArgs.h"
 #include "app/ModelList.h"
 #include "app/mytools.h"
+#include "import/Import.h"
 #include "mesh/MeshDump.h"
 #include "platform/DiagLog.h"
 #include "platform/ErrorBox.h"
@@ -171,6 +172,7 @@ void TForm1::BuildControls() {
     StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     CaptionLine = new QLabel(this);
     place(CaptionLine, "CaptionLine", 232, 222, 221, 14);
+    connect(Button3, &QPushButton::clicked, this, [this] { Handle([this] { Button3Click(); }); });
     // Labels size themselves to their text, from their given top-left corner.
     for (QLabel* l : {Label1, Label2, Label3, Label4}) l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
     // A button is widened only as far as its text needs in the font found here: the
@@ -391,6 +393,25 @@ void TForm1::Button2Click() {
     SetStatus(std::string("Read ") + kDumpNames + " from " + DriveCDirectory());
     view.FitAndOrient(true, true);
     view.SetAutoRotation(true, true, false);
+}
+
+// The model in the view through a save dialog that starts in the game directory; the
+// loaded file is the template while the view holds what it loaded. Cancel writes nothing.
+void TForm1::Button3Click() {
+    TfrmMeshView& view = RequireView();
+    std::string dir = Edit1->text().toLocal8Bit().toStdString();
+    try {
+        dir = NativePath(dir);
+    } catch (const EInOutError&) {
+    }
+    QFileDialog dialog(this, "Save as QMO", QString::fromLocal8Bit(dir), "Model files (*.qmo)");
+    dialog.setObjectName("SaveAsQmo");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("qmo");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    SaveStoreAsModel(view.Store(), StrToIntDef(Edit2->text().toStdString(), 0), currentModelPath_,
+                     dialog.selectedFiles().front().toLocal8Bit().toStdString());
 }
 
 void TForm1::FormClose() {

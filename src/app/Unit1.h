@@ -37,6 +37,7 @@ public:
     void ListBox1Click() {}
     void Button1Click();
     void Button2Click();
+    void Button3Click();
     void FormClose();
     void FormDestroy();
     // A model file or game directory named on the command line or dropped: the path
@@ -76,7 +77,7 @@ public:
     QPushButton* Button2 = nullptr;   // restores the mesh tables from drive C
     QLabel* Label4 = nullptr;         // "Starting MAT:", caption of Edit2
     QLineEdit* Edit2 = nullptr;       // "Starting MAT:" field: added to each material index, read at every load
-    QPushButton* Button3 = nullptr;   // "Save as QMO": has no handler, clicking it does nothing
+    QPushButton* Button3 = nullptr;   // "Save as QMO": the model in the view as a model file
     QPushButton* Browse = nullptr;    // in the hidden Load's place: the file dialog (BrowseClick)
     QLabel* StatusLine = nullptr;     // what the last step did: a path that names no directory, a dump
     QLabel* CaptionLine = nullptr;    // the model view's counts and frame rate, readable whatever its width

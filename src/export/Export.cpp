@@ -68,7 +68,8 @@ void ExportModel(const std::string& modelPath, const std::string& outPath, Expor
     LoadMesh(modelPath, options.startingMat, *store, account, [](const std::string&) {});
     FaceImages images = LoadFaceImages(*store, MaterialDirFor(modelPath, options.gameDir), FileExists, warn);
     const ExportScene scene =
-        BuildExportScene(*store, FaceRanges(account.Objects(), store->face.Count()), std::move(images));
+        BuildExportScene(*store, FaceRanges(account.Objects(), store->face.Count()), std::move(images),
+                         options.startingMat);
     if (scene.skippedFaces > 0)
         warn(std::to_string(scene.skippedFaces) +
              " faces skipped: their indices fall outside the tables or their coordinates are not finite");

@@ -28,7 +28,8 @@ V ToGltf(const Vec3& p) { return {p.x, p.y, -p.z}; }
 
 }  // namespace
 
-ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& objects, FaceImages looks) {
+ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& objects, FaceImages looks,
+                             MaterialNumber startingMat) {
     ExportScene scene;
     scene.images = std::move(looks.images);
     std::map<std::pair<MaterialNumber, int>, int> materialIndex;
@@ -45,6 +46,7 @@ ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& o
     };
     std::vector<V> pos;  // one face's corners, reused from face to face
     std::vector<std::array<float, 2>> uv;
+    std::vector<int32_t> fileVertex;
     for (const FaceRange& range : objects) {
         ExportObject object {range.name, {}};
         std::map<int, size_t> primitiveOf;
@@ -58,11 +60,13 @@ ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& o
             // Corners in drawing order: the store's last first.
             pos.clear();
             uv.clear();
+            fileVertex.clear();
             bool finite = true;
             for (int32_t k = face.fvrtCount - 1; k >= 0; --k) {
                 const FvrtRecord& r = s.fvrt[face.firstFvrt + k];
                 pos.push_back(ToGltf(s.vert[r.vertexIndex]));
                 uv.push_back({r.v, -r.u});
+                fileVertex.push_back(r.vertexIndex);
                 finite = finite && Finite(pos.back()) && std::isfinite(r.u) && std::isfinite(r.v);
             }
             if (!finite) {
@@ -78,8 +82,11 @@ ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& o
             auto [it, added] = primitiveOf.try_emplace(material, object.primitives.size());
             if (added) object.primitives.push_back({material, {}});
             std::vector<ExportCorner>& out = object.primitives[it->second].corners;
+            const RoundTripNumbers numbers {-1, f, face.normalIndex, int32_t(int64_t(face.material) - startingMat)};
             auto corner = [&](size_t j) {
-                out.push_back({{pos[j].x, pos[j].y, pos[j].z}, {normal.x, normal.y, normal.z}, {uv[j][0], uv[j][1]}});
+                RoundTripNumbers file = numbers;
+                file.vertex = fileVertex[j];
+                out.push_back({{pos[j].x, pos[j].y, pos[j].z}, {normal.x, normal.y, normal.z}, {uv[j][0], uv[j][1]}, file});
             };
             for (size_t j = 1; j + 1 < pos.size(); ++j) {  // a fan from the first drawn corner
                 corner(0);

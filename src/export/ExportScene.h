@@ -13,10 +13,16 @@
 
 namespace qmo {
 
+// The model file's own numbers of a corner, for the way back (qmotool import).
+struct RoundTripNumbers {
+    int32_t vertex = -1, polygon = -1, normal = -1, material = -1;
+};
+
 struct ExportCorner {
     float position[3];
     float normal[3];
     float uv[2];
+    RoundTripNumbers file;
 };
 
 struct ExportMaterial {
@@ -43,6 +49,7 @@ struct ExportScene {
     int64_t triangles = 0;
 };
 
-ExportScene BuildExportScene(const MeshStore& store, const std::vector<FaceRange>& objects, FaceImages images);
+ExportScene BuildExportScene(const MeshStore& store, const std::vector<FaceRange>& objects, FaceImages images,
+                             MaterialNumber startingMat = 22000);
 
 }  // namespace qmo

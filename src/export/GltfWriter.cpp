@@ -1,6 +1,7 @@
 #include "export/GltfWriter.h"
 
 #include "export/OutputFiles.h"
+#include "export/RoundTrip.h"
 #include "platform/Exceptions.h"
 
 #include <QDir>
@@ -117,11 +118,13 @@ tinygltf::Model BuildModel(const ExportScene& scene, const std::string& generato
         tinygltf::Mesh mesh;
         mesh.name = Utf8Name(obj.name);
         for (const ExportPrimitive& p : obj.primitives) {
-            std::vector<float> pos, nrm, uv;
+            std::vector<float> pos, nrm, uv, file[4];
             for (const ExportCorner& c : p.corners) {
                 pos.insert(pos.end(), c.position, c.position + 3);
                 nrm.insert(nrm.end(), c.normal, c.normal + 3);
                 uv.insert(uv.end(), c.uv, c.uv + 2);
+                const int32_t numbers[4] = {c.file.vertex, c.file.polygon, c.file.normal, c.file.material};
+                for (int k = 0; k < 4; ++k) file[k].push_back(float(numbers[k]));
             }
             tinygltf::Primitive prim;
             prim.mode = TINYGLTF_MODE_TRIANGLES;
@@ -129,6 +132,10 @@ tinygltf::Model BuildModel(const ExportScene& scene, const std::string& generato
             prim.attributes["POSITION"] = AddAccessor(m, pos, 3, TINYGLTF_TYPE_VEC3, true);
             prim.attributes["NORMAL"] = AddAccessor(m, nrm, 3, TINYGLTF_TYPE_VEC3, false);
             prim.attributes["TEXCOORD_0"] = AddAccessor(m, uv, 2, TINYGLTF_TYPE_VEC2, false);
+            // The file's numbers for an exact way back; -1 where there is none.
+            const char* names[4] = {kVertexIndexAttribute, kPolygonIndexAttribute, kNormalIndexAttribute,
+                                    kMaterialIndexAttribute};
+            for (int k = 0; k < 4; ++k) prim.attributes[names[k]] = AddAccessor(m, file[k], 1, TINYGLTF_TYPE_SCALAR, false);
             mesh.primitives.push_back(prim);
         }
         m.meshes.push_back(mesh);

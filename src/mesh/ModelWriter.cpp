@@ -2,6 +2,8 @@
 
 #include "platform/ByteOrder.h"
 
+#include <algorithm>
+
 namespace qmo {
 namespace {
 
@@ -14,6 +16,8 @@ uint32_t Here(const Bytes& b) { return static_cast<uint32_t>(b.size()); }
 
 std::vector<uint8_t> EncodeModelFile(const ModelFile& m) {
     Bytes b(68 + 112 * m.objects.size(), 0);
+    std::copy(m.headerAt0.begin(), m.headerAt0.end(), b.begin());
+    std::copy(m.headerAt44.begin(), m.headerAt44.end(), b.begin() + 44);
     Set32(b, 24, static_cast<uint32_t>(m.publicMaterials.size()));
     Set32(b, 28, m.otherMaterialCount);
     Set32(b, 40, static_cast<uint32_t>(m.objects.size()));
@@ -21,8 +25,13 @@ std::vector<uint8_t> EncodeModelFile(const ModelFile& m) {
     const uint32_t publicAt = Here(b);
     Set32(b, 32, publicAt);
     b.resize(b.size() + 32 * m.publicMaterials.size(), 0);
-    Set32(b, 36, Here(b));
+    for (size_t i = 0; i < m.publicMaterials.size() && i < m.publicEntryBytes.size(); ++i)
+        std::copy(m.publicEntryBytes[i].begin(), m.publicEntryBytes[i].end(), b.begin() + publicAt + 32 * i);
+    const uint32_t otherAt = Here(b);
+    Set32(b, 36, otherAt);
     b.resize(b.size() + 32 * size_t {m.otherMaterialCount}, 0);
+    for (size_t i = 0; i < m.otherMaterialCount && i < m.otherEntryBytes.size(); ++i)
+        std::copy(m.otherEntryBytes[i].begin(), m.otherEntryBytes[i].end(), b.begin() + otherAt + 32 * i);
     for (size_t i = 0; i < m.publicMaterials.size(); ++i) {
         Set32(b, publicAt + 32 * i + 20, Here(b));
         b.insert(b.end(), m.publicMaterials[i].begin(), m.publicMaterials[i].end());
@@ -32,6 +41,8 @@ std::vector<uint8_t> EncodeModelFile(const ModelFile& m) {
     for (size_t j = 0; j < m.objects.size(); ++j) {
         const ModelFileObject& o = m.objects[j];
         const size_t h = 68 + 112 * j;
+        std::copy(o.spareAt4.begin(), o.spareAt4.end(), b.begin() + h + 4);
+        std::copy(o.spareAt36.begin(), o.spareAt36.end(), b.begin() + h + 36);
         Set32(b, h + 0, Here(b));
         b.insert(b.end(), o.name.begin(), o.name.end());
         if (o.name.size() < 32) b.push_back(0);
@@ -45,13 +56,13 @@ std::vector<uint8_t> EncodeModelFile(const ModelFile& m) {
         for (const ModelFileVertex& v : o.vertices) {
             for (float f : {v.x, v.y, v.z}) AppendU32Le(b, F32Bits(f));
             AppendU16Le(b, v.attr);
-            AppendU16Le(b, 0);
+            AppendU16Le(b, v.spare);
         }
         Set32(b, h + 28, Here(b));
         for (const auto* list : {&o.faceNormals, &o.vertexNormals})
             for (const ModelFileNormal& n : *list) {
                 for (float f : {n.x, n.y, n.z}) AppendU32Le(b, F32Bits(f));
-                AppendU32Le(b, 0);
+                AppendU32Le(b, n.spare);
             }
         Set32(b, h + 32, Here(b));
         for (const ModelFilePolygon& p : o.polygons) {
@@ -59,7 +70,7 @@ std::vector<uint8_t> EncodeModelFile(const ModelFile& m) {
             for (uint16_t v : p.v) AppendU16Le(b, v);
             AppendU16Le(b, p.materialIndex);
             for (float f : p.uv) AppendU32Le(b, F32Bits(f));
-            AppendU32Le(b, 0);
+            AppendU32Le(b, p.spare);
         }
     }
     return b;

@@ -1,0 +1,68 @@
+#include "import/Import.h"
+
+#include "export/OutputFiles.h"
+#include "import/GltfImport.h"
+#include "import/ModelBuilder.h"
+#include "import/ObjImport.h"
+#include "import/StoreModel.h"
+#include "mesh/ModelDecoder.h"
+#include "platform/Exceptions.h"
+#include "platform/Paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace qmo {
+namespace {
+
+// Larger inputs are no model the viewer could hold, even with their images inside.
+constexpr qint64 kMaxInputBytes = qint64 {1} << 30;
+
+std::vector<uint8_t> ReadInput(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) throw Exception("Cannot read " + path + ": " + f.errorString().toStdString());
+    if (f.size() > kMaxInputBytes) throw Exception(path + ": larger than 1 GiB, no model the viewer could hold");
+    const QByteArray b = f.readAll();
+    return {b.begin(), b.end()};
+}
+
+}  // namespace
+
+void ImportModel(const std::string& inPath, const std::string& outPath, const ImportOptions& options,
+                 LineSink& account) {
+    RefuseToOverwrite(inPath, outPath);
+    if (!options.templatePath.empty()) RefuseToOverwrite(options.templatePath, outPath);
+    const std::string ext = AsciiLower(std::filesystem::path(inPath).extension().string());
+    if (ext != ".glb" && ext != ".gltf" && ext != ".obj")
+        throw Exception("import reads .glb, .gltf or .obj, not '" + inPath + "'");
+    std::optional<ModelFile> templ;
+    if (!options.templatePath.empty()) templ = ReadModelFile(options.templatePath);
+
+    const std::vector<uint8_t> bytes = ReadInput(inPath);
+    ImportedMesh mesh;
+    if (ext == ".obj") {
+        mesh = ReadObjModel(std::string(bytes.begin(), bytes.end()), inPath);
+    } else {
+        GltfSource source;
+        source.data = bytes.data();
+        source.size = bytes.size();
+        source.binary = ext == ".glb";
+        source.baseDir = QFileInfo(QString::fromStdString(inPath)).absolutePath().toStdString();
+        source.label = inPath;
+        mesh = ReadGltfModel(source);
+    }
+    const ModelFile model = BuildModelFile(mesh, templ ? &*templ : nullptr, options.startingMat, account);
+    SaveBytes(outPath, EncodeModelFile(model));
+}
+
+void SaveStoreAsModel(const MeshStore& store, MaterialNumber startingMat, const std::string& loadedPath,
+                      const std::string& outPath) {
+    struct Quiet : LineSink {
+        void LogLine(const std::string&) override {}
+    } quiet;
+    SaveBytes(outPath, EncodeModelFile(ModelFileFromStore(store, startingMat, loadedPath, quiet)));
+}
+
+}  // namespace qmo
