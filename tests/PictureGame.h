@@ -22,3 +22,11 @@ private:
 };
 
 }  // namespace testutil
+
+// qmotool's render and thumbnail draw with GL, so a build without the GUI has neither;
+// a test of them says so and skips there.
+#ifdef QMOTOOL_PICTURES
+#define QMO_SKIP_WITHOUT_PICTURES() static_cast<void>(0)
+#else
+#define QMO_SKIP_WITHOUT_PICTURES() GTEST_SKIP() << "qmotool is built without render and thumbnail (QMO_GUI=OFF)"
+#endif

@@ -262,7 +262,12 @@ TEST(MeshView, ResizeResetsBothMatrices) {
     glMatrixMode(GL_MODELVIEW);
     glScalef(3, 3, 3);
     v->resize(300, 240);
-    QTest::qWait(50);
+    static_cast<void>(QTest::qWaitFor([&] {  // the resize has reached the view (the checks below say if not)
+        GlMakeCurrent();
+        GLint now[4] = {};
+        glGetIntegerv(GL_VIEWPORT, now);
+        return now[2] == 300 && now[3] == 240;
+    }));
     GlMakeCurrent();
     EXPECT_TRUE(IsIdentity(Matrix(GL_MODELVIEW_MATRIX)));
     EXPECT_TRUE(IsIdentity(Matrix(GL_PROJECTION_MATRIX)));

@@ -1,5 +1,6 @@
 #include "platform/ThreadedTimer.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -7,6 +8,29 @@
 #include <memory>
 
 using namespace qmo;
+
+namespace {
+
+// A second timer of 5 ms measures the time that passes: a suspended timer must miss
+// every tick it would have had meanwhile, however slowly the machine runs.
+class Clock {
+public:
+    Clock() {
+        t_.SetInterval(5);
+        t_.SetOnTimer([this] { ++ticks_; });
+    }
+    // Waits until `n` more ticks of the clock have passed.
+    bool Pass(int n) {
+        const int until = ticks_ + n;
+        return QTest::qWaitFor([&] { return ticks_ >= until; }, 5000);
+    }
+
+private:
+    TThreadedTimer t_;
+    int ticks_ = 0;
+};
+
+}  // namespace
 
 TEST(ThreadedTimer, TicksOnTheMainThreadOnlyWhileRunnable) {
     TThreadedTimer t;
@@ -22,12 +46,13 @@ TEST(ThreadedTimer, TicksOnTheMainThreadOnlyWhileRunnable) {
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 2000));
     EXPECT_TRUE(onMain);
+    Clock clock;
     for (auto suspend : {+[](TThreadedTimer& x) { x.SetEnabled(false); }, +[](TThreadedTimer& x) { x.SetInterval(0); },
                          +[](TThreadedTimer& x) { x.SetOnTimer(nullptr); }}) {
         suspend(t);
-        QTest::qWait(30);
+        QCoreApplication::processEvents();  // a tick already on its way
         const int before = ticks;
-        QTest::qWait(100);
+        EXPECT_TRUE(clock.Pass(20));
         EXPECT_EQ(ticks, before);
         t.SetEnabled(true);
         t.SetInterval(5);
@@ -40,7 +65,8 @@ TEST(ThreadedTimer, ALongIntervalChangedToAShortOneTakesEffectAtOnce) {
     int ticks = 0;
     t.SetOnTimer([&] { ++ticks; });
     t.SetInterval(60000);
-    QTest::qWait(30);
+    Clock clock;
+    EXPECT_TRUE(clock.Pass(2));  // the worker is well into its minute's sleep
     t.SetInterval(5);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 2000));  // a minute's sleep would give none
 }
@@ -61,7 +87,8 @@ TEST(ThreadedTimer, DestroyingARunningTimerOrStoppingInsideATickNeverHangs) {
         t->Stop();
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 2000));
-    QTest::qWait(30);
+    Clock clock;
+    EXPECT_TRUE(clock.Pass(6));
     EXPECT_EQ(ticks, 1);
     t.reset();
 }

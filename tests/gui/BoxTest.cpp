@@ -26,6 +26,17 @@ struct SeenBox {
     int width = 0, titleWidth = 0;  // the box's, and its title's in a bold font
 };
 
+// The share of black pixels in `area` of the screen, as it is shown; 1 for no area.
+double BlackShare(const QRect& area) {
+    if (area.isEmpty()) return 1;
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    int black = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) black += (shot.pixel(x, y) & 0xFFFFFF) == 0;
+    return double(black) / (shot.width() * shot.height());
+}
+
 // Opens a box through show() and, once it is on screen, looks at it and clicks OK.
 SeenBox Watch(const std::function<void()>& show, const QRect& viewFrame) {
     SeenBox seen;
@@ -36,7 +47,12 @@ SeenBox Watch(const std::function<void()>& show, const QRect& viewFrame) {
         if (!box || !box->isVisible()) return;
         poll.stop();
         if (!QTest::qWaitForWindowExposed(box)) ADD_FAILURE() << "the box was never exposed";
-        QTest::qWait(300);  // the window manager stacks it
+        // The window manager stacks it and it paints: wait until it has shown above the view
+        // in a few looks in a row, events handled between them. Where it stays behind, the
+        // wait ends without it and the share below says so.
+        const auto covered = [&] { return BlackShare(box->frameGeometry().intersected(viewFrame)); };
+        int above = 0;
+        static_cast<void>(QTest::qWaitFor([&] { return (above = covered() < 0.5 ? above + 1 : 0) == 5; }, 3000));
         seen.found = true;
         seen.icon = box->icon();
         seen.buttons = box->standardButtons();
@@ -46,16 +62,7 @@ SeenBox Watch(const std::function<void()>& show, const QRect& viewFrame) {
         QFont bold = box->font();
         bold.setBold(true);
         seen.titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
-        const QRect overlap = box->frameGeometry().intersected(viewFrame);
-        if (!overlap.isEmpty()) {
-            const QImage shot = QGuiApplication::primaryScreen()
-                                    ->grabWindow(0, overlap.x(), overlap.y(), overlap.width(), overlap.height())
-                                    .toImage();
-            int black = 0;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x) black += (shot.pixel(x, y) & 0xFFFFFF) == 0;
-            seen.blackShare = double(black) / (shot.width() * shot.height());
-        }
+        seen.blackShare = covered();
         box->button(QMessageBox::Ok)->click();
     });
     poll.start();

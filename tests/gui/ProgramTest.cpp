@@ -37,6 +37,23 @@ bool WaitForFile(const std::string& file) {
     return std::filesystem::exists(file);
 }
 
+// Whether the program shows a window whose title matches the regular expression `name`
+// within about twenty seconds; false at once when it has exited. Other tests' windows may
+// carry the same title, so the program's own are asked for.
+bool WaitForWindow(pid_t pid, const std::string& name) {
+    const std::string search = "xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '" + name +
+                               "' >/dev/null 2>&1";
+    for (int i = 0; i < 100; ++i) {
+        // xdotool gives up on a window that vanishes while it searches: ask again.
+        if (std::system(search.c_str()) == 0) return true;
+        siginfo_t info {};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 // The exit status, or -1 when the process has not ended within about ten seconds.
 int WaitForExit(pid_t pid) {
     int status = 0;
@@ -74,9 +91,8 @@ TEST(Program, ACopyAloneInAnotherDirectoryStartsAndKeepsRunning) {
         ::execl(d.File("qmoview").c_str(), "qmoview", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    // Start-up has reached the log once the file exists (a first run may build font caches).
-    for (int i = 0; i < 200 && !std::filesystem::exists(driveC.File("meshview.txt")); ++i) ::usleep(50000);
-    ::usleep(500000);
+    EXPECT_TRUE(WaitForWindow(pid, "^QMO View")) << "the main window was never shown";
+    EXPECT_TRUE(WaitForWindow(pid, "^Model Viewer$")) << "the model view was never shown";
     int status = 0;
     EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the copy exited early";
     ::kill(pid, SIGTERM);
@@ -119,7 +135,7 @@ TEST(Program, QuitSignalsEndItAsClosingTheMainWindowDoes) {
         ASSERT_GE(pid, 0);
         const std::string log = driveC.File("meshview.txt");
         EXPECT_TRUE(WaitForFile(log)) << c.what;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the window or the box is up
+        EXPECT_TRUE(WaitForWindow(pid, c.brokenFirstModel ? "^qmoview$" : "^QMO View")) << c.what << ": not up";
         ::kill(pid, c.signal);
         const int status = WaitForExit(pid);
         ASSERT_NE(status, -1) << c.what << ": still running";
@@ -152,12 +168,8 @@ TEST(Program, AModelOrGameDirectoryNamedOnTheCommandLineIsOpened) {
         ASSERT_GE(pid, 0);
         const std::string log = driveC.File("meshview.txt");
         EXPECT_TRUE(WaitForFile(log)) << c.arg;
-        // The main window is shown once its creation is complete (other tests' windows
-        // may carry the same title, so the program's own is asked for).
-        // xdotool gives up on a window that vanishes while it searches: ask again.
-        const std::string shown = "for i in $(seq 100); do xdotool search --onlyvisible --pid " + std::to_string(pid) +
-                                  " --name '^QMO View' >/dev/null 2>&1 && exit 0; sleep 0.2; done; exit 1";
-        EXPECT_EQ(std::system(shown.c_str()), 0) << c.arg << ": the main window was never shown";
+        // The main window is shown once its creation is complete.
+        EXPECT_TRUE(WaitForWindow(pid, "^QMO View")) << c.arg << ": the main window was never shown";
         ::kill(pid, SIGTERM);
         ASSERT_NE(WaitForExit(pid), -1) << c.arg;
         const std::string text = testutil::ReadText(log);

@@ -48,6 +48,7 @@ AlphaCounts Alphas(const QImage& img) {
 }  // namespace
 
 TEST(PictureCommands, RenderDrawsTheAskedSizeOnTheAskedBackground) {
+    QMO_SKIP_WITHOUT_PICTURES();
     PictureGame game;
     const std::string out = game.File("pic.png");
     struct Case {
@@ -86,6 +87,7 @@ TEST(PictureCommands, RenderDrawsTheAskedSizeOnTheAskedBackground) {
 }
 
 TEST(PictureCommands, RenderWithoutTexturesFallsBackToWireframeWithTheViewersMessage) {
+    QMO_SKIP_WITHOUT_PICTURES();
     PictureGame game;
     const std::string out = game.File("lost.png");
     const ToolRun r = Qmotool({"render", "--background", "transparent", "--turn", "30,40,0", Q(game.File("lost.qmo")), Q(out)});
@@ -98,6 +100,7 @@ TEST(PictureCommands, RenderWithoutTexturesFallsBackToWireframeWithTheViewersMes
 }
 
 TEST(PictureCommands, TexturesComeFromTheGameDirectoryGiven) {
+    QMO_SKIP_WITHOUT_PICTURES();
     PictureGame game;
     TempDir elsewhere;
     std::filesystem::copy_file(game.File("multi.qmo"), elsewhere.File("multi.qmo"));
@@ -114,6 +117,7 @@ TEST(PictureCommands, TexturesComeFromTheGameDirectoryGiven) {
 }
 
 TEST(PictureCommands, ThumbnailsOfModelsAndTexturesFromPathsAndUris) {
+    QMO_SKIP_WITHOUT_PICTURES();
     PictureGame game;
     // A directory name that a URI must escape.
     const std::string dir = game.File("my models");
@@ -158,6 +162,7 @@ TEST(PictureCommands, ThumbnailsOfModelsAndTexturesFromPathsAndUris) {
 }
 
 TEST(PictureCommands, ErrorsGiveTheViewersTextsAndLeaveNoFile) {
+    QMO_SKIP_WITHOUT_PICTURES();
     PictureGame game;
     WriteFile(game.File("cut.qmo"), Bytes(30, 0));
     Bytes otherKind = GctFile(4, 4, StoredWholeBlock(SolidImage(4, 4, 9, 9, 9)));
@@ -209,6 +214,7 @@ TEST(PictureCommands, ErrorsGiveTheViewersTextsAndLeaveNoFile) {
 }
 
 TEST(PictureCommands, NoEglDisplayIsOneClearLine) {
+    QMO_SKIP_WITHOUT_PICTURES();
     PictureGame game;
     const std::string out = game.File("out.png");
     // glvnd finds no EGL driver at all.
@@ -226,6 +232,7 @@ TEST(PictureCommands, NoEglDisplayIsOneClearLine) {
 }
 
 TEST(PictureCommands, UsageErrorsExitWithTwo) {
+    QMO_SKIP_WITHOUT_PICTURES();
     PictureGame game;
     const QString model = Q(game.File("multi.qmo")), out = Q(game.File("out.png"));
     const std::string sizes = "--size wants W or WxH, each from 1 to 4096, not '";
@@ -264,6 +271,7 @@ TEST(PictureCommands, UsageErrorsExitWithTwo) {
 }
 
 TEST(DesktopFiles, TheThumbnailersExecLineMakesThumbnailsAsAFileManagerRunsIt) {
+    QMO_SKIP_WITHOUT_PICTURES();
     PictureGame game;
     // The entry as a file manager reads it.
     std::ifstream f(DATA_DIR "/qmoview.thumbnailer");

@@ -264,8 +264,10 @@ TEST(Qmotool, NoCommandWritesOverItsInput) {
         {"pack ", game.File("wood.png"), game.File("wood.png")},
         {"pack ", game.File("wood.png"), game.File("./WOOD.png")},  // another spelling of the same file
         {"texture ", gct, gct},
+#ifdef QMOTOOL_PICTURES
         {"render ", model, model},
         {"thumbnail ", gct, gct},
+#endif
     };
     for (const auto& c : cases) {
         const ToolRun r = Qmotool(c.args + c.in + " " + c.out, game);
@@ -318,6 +320,7 @@ TEST(Qmotool, PackAllPacksEveryImageAndCountsTheFailures) {
 }
 
 TEST(Qmotool, APackedTextureIsWhatTheViewerDraws) {
+    QMO_SKIP_WITHOUT_PICTURES();
     // The modder's round: a texture out as PNG, painted over, packed back; the viewer's
     // own picture (qmotool render) then shows the new paint where the old texture was.
     testutil::PictureGame game;
