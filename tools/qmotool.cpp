@@ -2,6 +2,7 @@
 #include "mesh/MeshStore.h"
 #include "mesh/ModelReader.h"
 #include "platform/Exceptions.h"
+#include "platform/FilesReplaced.h"
 #include "platform/Format.h"
 #include "platform/LineSink.h"
 #include "texture/GctFile.h"
@@ -10,6 +11,7 @@
 #include "Version.h"
 #include "ImageFiles.h"
 #include "PictureCommands.h"
+#include "TerminalText.h"
 #include "UsageError.h"
 
 #include <QImage>
@@ -88,12 +90,12 @@ const char kUsage[] =
 
 class StdoutSink : public qmo::LineSink {
 public:
-    void LogLine(const std::string& text) override { std::cout << text << '\n'; }
+    void LogLine(const std::string& text) override { std::cout << qmotool::ForTerminal(text, stdout) << '\n'; }
 };
 
 int Fail(const std::exception& e) {
     std::cout.flush();
-    std::cerr << qmo::MessageOf(e) << '\n';
+    std::cerr << qmotool::ForTerminal(qmo::MessageOf(e), stderr) << '\n';
     return 1;
 }
 
@@ -122,9 +124,10 @@ int Info(const std::vector<std::string>& args) {
         }
     }
     if (files.size() != 1) throw qmotool::UsageError("info needs one FILE.qmo");
+    qmo::RequireRegularInput(files[0]);
     auto store = std::make_unique<qmo::MeshStore>();
     StdoutSink out;
-    qmo::LoadMesh(files[0], startingMat, *store, out, [](const std::string&) {});
+    qmo::LoadMesh(files[0], startingMat, *store, out, [](const std::string&) {}, qmo::TableBounds::CheckedFirst);
     return 0;
 }
 
@@ -160,6 +163,7 @@ int main(int argc, char** argv) {
     }
     const std::string cmd = args[0];
     args.erase(args.begin());
+    qmo::RemoveStagedFilesOnSignals();
     try {
         if (cmd == "info") return Info(args);
         if (cmd == "texture") return Texture(args);

@@ -20,15 +20,19 @@ constexpr size_t kBufferSize = 64 * 1024;
 // lseek refuses a position that off_t cannot hold with EINVAL; memory does the same.
 constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
 
+// Opened without blocking, so that a named pipe with no writer cannot hang the open.
+// A file read must be a regular one: a pipe or a device would never end.
 int OpenChecked(const std::string& native, int flags) {
-    const int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+    const int fd = ::open(native.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) EInOutError::RaiseErrno(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (reading && !S_ISREG(st.st_mode))) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : EACCES;
         ::close(fd);
         EInOutError::RaiseErrno(err);
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -109,6 +113,37 @@ size_t UntypedFile::ReadCounted(void* dest, size_t n) {
         bufPos_ += take;
         done += take;
         position_ += take;
+    }
+    return done;
+}
+
+size_t InputFile::ReadAt(uint64_t position, void* dest, size_t n) {
+    const uint64_t back = Position();
+    Seek(position);
+    const size_t got = ReadCounted(dest, n);
+    Seek(back);
+    return got;
+}
+
+size_t UntypedFile::ReadAt(uint64_t position, void* dest, size_t n) {
+    if (fd_ < 0 || writing_) throw EInOutError(kIoAccessDenied);
+    // Inside the read-ahead: a copy. Elsewhere one read of just these bytes, leaving
+    // the read-ahead as it is.
+    const uint64_t bufStart = position_ - bufPos_;
+    if (position >= bufStart && position + n <= bufStart + bufLen_) {
+        std::memcpy(dest, buf_.data() + (position - bufStart), n);
+        return n;
+    }
+    if (position > kMaxOffset) EInOutError::RaiseErrno(EINVAL);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(fd_, static_cast<char*>(dest) + done, n - done, static_cast<off_t>(position + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            EInOutError::RaiseErrno(errno);
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
     }
     return done;
 }
