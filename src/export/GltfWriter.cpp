@@ -148,6 +148,14 @@ tinygltf::TinyGLTF Writer() {
     return gltf;
 }
 
+// A file name as a URI: as it is when it is UTF-8 (JSON's text), else its bytes
+// percent-encoded, which readers decode back to the same bytes.
+std::string UriOf(const std::string& name) {
+    const QByteArray bytes = QByteArray::fromStdString(name);
+    if (QString::fromUtf8(bytes).toUtf8() == bytes) return name;
+    return bytes.toPercentEncoding().toStdString();
+}
+
 std::vector<uint8_t> ReadWhole(const std::string& path) {
     UntypedFile f;
     f.OpenRead(path);
@@ -179,7 +187,7 @@ void WriteGltfFiles(const ExportScene& scene, const EncodedImages& pngs, const s
         image.uri = scene.images[i].stem + ".png";
         SaveBytes(dir + image.uri, pngs[i]);
     });
-    m.buffers[0].uri = stem + ".bin";
+    m.buffers[0].uri = UriOf(stem + ".bin");
     // tinygltf writes the JSON and the buffer under their own names: let it write into
     // a private directory beside the output, then save both into place.
     StagingDir tmp(dir.empty() ? "." : dir);
@@ -187,7 +195,7 @@ void WriteGltfFiles(const ExportScene& scene, const EncodedImages& pngs, const s
     const std::string tmpBin = tmp.File(m.buffers[0].uri);
     if (!Writer().WriteGltfSceneToFile(&m, tmpJson, false, false, true, false))
         throw Exception("Cannot write " + outPath);
-    SaveBytes(dir + m.buffers[0].uri, ReadWhole(tmpBin));
+    SaveBytes(dir + stem + ".bin", ReadWhole(tmpBin));
     SaveBytes(outPath, ReadWhole(tmpJson));  // last: a .gltf is never there without its files
 }
 
