@@ -158,6 +158,15 @@ void StagedFiles::Discard() {
 }
 
 void StagedFiles::Add(const std::string& path, const void* data, size_t size) {
+    try {
+        Stage(path, data, size);
+    } catch (...) {
+        Discard();  // one file that cannot be written: none of them appear
+        throw;
+    }
+}
+
+void StagedFiles::Stage(const std::string& path, const void* data, size_t size) {
     const std::string target = OutputTarget(path);
     for (auto it = files_.begin(); it != files_.end(); ++it) {
         if (it->target != target) continue;
@@ -176,7 +185,6 @@ void StagedFiles::Add(const std::string& path, const void* data, size_t size) {
         ::close(fd);
         ::unlink(temp.c_str());
         Unregister(slot);
-        Discard();
         CannotWrite(path, ErrnoText(err));
     };
     struct stat st {};
@@ -197,7 +205,6 @@ void StagedFiles::Add(const std::string& path, const void* data, size_t size) {
         const int err = errno;
         ::unlink(temp.c_str());
         Unregister(slot);
-        Discard();
         CannotWrite(path, ErrnoText(err));
     }
     files_.push_back({path, target, temp, slot});

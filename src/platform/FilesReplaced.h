@@ -39,8 +39,8 @@ public:
     StagedFiles(const StagedFiles&) = delete;
     StagedFiles& operator=(const StagedFiles&) = delete;
 
-    // Raises Exception "Cannot write PATH: reason" ("Disk full", ...). A second file
-    // for the same target replaces the first.
+    // Raises Exception "Cannot write PATH: reason" ("Disk full", ...), and then the
+    // files staged before it go too. A second file for the same target replaces the first.
     void Add(const std::string& path, const void* data, size_t size);
     void Commit();
 
@@ -49,6 +49,7 @@ private:
         std::string path, target, temp;
         size_t slot;
     };
+    void Stage(const std::string& path, const void* data, size_t size);
     void Discard();
     std::vector<Staged> files_;
 };

@@ -273,3 +273,16 @@ TEST(HostileFiles, AFullDiskKeepsTheEarlierExportWholeAndSaysDiskFull) {
     EXPECT_EQ(entries, 3u);  // m.obj, m.mtl and the texture: no temporary left
     ::umount(d.File("small").c_str());
 }
+
+TEST(HostileFiles, ATextureWhoseDataEndsEarlyIsAnErrorNotABlackPicture) {
+    TempDir d, scratch;
+    // A 4 x 4 header over a stream of 24 of its 48 bytes.
+    WriteFile(d.File("short.gct"), GctFile(4, 4, ZlibBlock(SolidImage(4, 2, 9, 9, 9))));
+    for (const std::string cmd : {"texture", "thumbnail"}) {
+        const ToolRun r = Qmotool({cmd, d.File("short.gct"), d.File("o.png")}, scratch);
+        EXPECT_EQ(r.status, 1) << cmd;
+        EXPECT_EQ(r.err, "Cannot read the texture " + d.File("short.gct") + ": its data gives 24 of the image's 48 bytes\n")
+            << cmd;
+        EXPECT_FALSE(fs::exists(d.File("o.png"))) << cmd;
+    }
+}
