@@ -2,6 +2,7 @@
 
 #include "ImageFiles.h"
 #include "TerminalText.h"
+#include "Watchdog.h"
 
 #include "mesh/ModelReader.h"
 #include "platform/Format.h"
@@ -16,6 +17,7 @@
 #include <QUrl>
 
 #include <GL/gl.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstring>
@@ -212,6 +214,14 @@ int Thumbnail(const std::vector<std::string>& args) {
         if (!local) return Usage("INPUT is not a local file: " + input);
         input = *local;
     }
+    // A file manager waits for the thumbnail: whatever the file, it ends in time.
+    const Watchdog watchdog(kThumbnailLimit, [input] {
+        const std::string text = ForTerminal(input, stderr) + ": no thumbnail after " +
+                                 std::to_string(kThumbnailLimit.count() / 1000) + " s; given up\n";
+        qmo::RemoveStagedFilesNow();
+        [[maybe_unused]] const ssize_t w = ::write(2, text.data(), text.size());
+        ::_exit(1);
+    });
     qmo::RequireRegularInput(input);
     if (IsGct(input)) {
         const auto texture = ReadGctImage(input);
