@@ -54,7 +54,10 @@ std::string Escaped(const std::string& text) {
 }
 
 std::string ForTerminal(const std::string& text, std::FILE* out) {
-    return isatty(fileno(out)) ? Escaped(text) : text;
+    // Asked once for the standard streams: a model's account has a line per record.
+    static const bool outIsTty = isatty(fileno(stdout)), errIsTty = isatty(fileno(stderr));
+    const bool tty = out == stdout ? outIsTty : out == stderr ? errIsTty : isatty(fileno(out));
+    return tty ? Escaped(text) : text;
 }
 
 }  // namespace qmotool

@@ -55,25 +55,32 @@ private:
 
 // With TableBounds::CheckedFirst, `count` records of `size` bytes at `offset` must lie
 // inside the file before the first is read: work stays bounded by the file's size.
-void RequireInside(InputFile& f, TableBounds bounds, uint64_t offset, uint64_t count, size_t size) {
-    if (bounds == TableBounds::CheckedFirst && offset + count * size > f.Size()) throw EInOutError(kIoReadBeyondEof);
+struct Bounds {
+    TableBounds mode;
+    uint64_t fileSize;
+};
+
+void RequireInside(const Bounds& bounds, uint64_t offset, uint64_t count, size_t size) {
+    if (bounds.mode == TableBounds::CheckedFirst && offset + count * size > bounds.fileSize)
+        throw EInOutError(kIoReadBeyondEof);
 }
 
 void ReadMaterials(InputFile& f, const ModelHeader& h, MaterialNumber startingMat, LineSink& log,
-                   MaterialEntries& entries, TableBounds bounds) {
+                   MaterialEntries& entries, const Bounds& bounds) {
     const uint64_t back = f.Position();
     f.Seek(h.publicMaterialOffset);
     log.LogLine(std::to_string(h.publicMaterialCount) + " public materials");
     std::array<uint8_t, kMaterialEntrySize> entry {};
-    RequireInside(f, bounds, h.publicMaterialOffset, h.publicMaterialCount, kMaterialEntrySize);
+    RequireInside(bounds, h.publicMaterialOffset, h.publicMaterialCount, kMaterialEntrySize);
     for (uint32_t i = 0; i < h.publicMaterialCount; ++i) {
         entries.ReadNext(f, entry);
+        if (log.DropsLines()) continue;
         const std::string name = ReadName(f, LoadU32Le(entry.data() + 20), kMaterialNameMax);
         log.LogLine("Material #" + std::to_string(i) + ": FN = \"" + name + ".lif\", MAT = \"" +
                     MaterialFileStem(AddMaterial(startingMat, i)) + ".mat\"");
     }
     f.Seek(h.otherMaterialOffset);
-    RequireInside(f, bounds, h.otherMaterialOffset, h.otherMaterialCount, kMaterialEntrySize);
+    RequireInside(bounds, h.otherMaterialOffset, h.otherMaterialCount, kMaterialEntrySize);
     for (uint32_t i = 0; i < h.otherMaterialCount; ++i) entries.ReadNext(f, entry);
     f.Seek(back);
 }
@@ -89,7 +96,8 @@ void LoadMesh(InputFile& f, MaterialNumber startingMat, MeshStore& store, LineSi
     log.LogLine("PolygonObjects: " + std::to_string(h.polygonObjectCount));
 
     MaterialEntries entries;
-    ReadMaterials(f, h, startingMat, log, entries, bounds);
+    const Bounds checked {bounds, bounds == TableBounds::CheckedFirst ? f.Size() : 0};
+    ReadMaterials(f, h, startingMat, log, entries, checked);
 
     store.ResetAll();
     // attr of the vertex at each VERT position filled in this load; 0 where none was.
@@ -97,7 +105,7 @@ void LoadMesh(InputFile& f, MaterialNumber startingMat, MeshStore& store, LineSi
 
     uint64_t nextObject = kHeaderSize;
     uint8_t rec[kObjectHeaderSize];
-    RequireInside(f, bounds, kHeaderSize, h.polygonObjectCount, kObjectHeaderSize);
+    RequireInside(checked, kHeaderSize, h.polygonObjectCount, kObjectHeaderSize);
     for (uint32_t j = 0; j < h.polygonObjectCount; ++j) {
         f.Seek(nextObject);
         f.Read(rec, kObjectHeaderSize);
@@ -109,15 +117,18 @@ void LoadMesh(InputFile& f, MaterialNumber startingMat, MeshStore& store, LineSi
         float matrix[16];
         for (int k = 0; k < 16; ++k) matrix[k] = LoadF32Le(rec + 48 + 4 * k);
 
-        log.LogLine("Object[" + std::to_string(j) + "]: " + ReadName(f, LoadU32Le(rec), kObjectNameMax));
-        log.LogLine("# of verts: " + std::to_string(vertexCount));
-        log.LogLine("# of face normals: " + std::to_string(faceNormalCount));
-        log.LogLine("# of vert normals: " + std::to_string(vertexNormalCount));
-        log.LogLine("# of polygons: " + std::to_string(polygonCount));
+        const bool logged = !log.DropsLines();  // a picture's load makes no lines
+        if (logged) {
+            log.LogLine("Object[" + std::to_string(j) + "]: " + ReadName(f, LoadU32Le(rec), kObjectNameMax));
+            log.LogLine("# of verts: " + std::to_string(vertexCount));
+            log.LogLine("# of face normals: " + std::to_string(faceNormalCount));
+            log.LogLine("# of vert normals: " + std::to_string(vertexNormalCount));
+            log.LogLine("# of polygons: " + std::to_string(polygonCount));
+        }
 
         uint8_t r[kPolygonRecordSize];
         f.Seek(vertexOffset);
-        RequireInside(f, bounds, vertexOffset, vertexCount, kVertexRecordSize);
+        RequireInside(checked, vertexOffset, vertexCount, kVertexRecordSize);
         for (uint32_t k = 0; k < vertexCount; ++k) {
             f.Read(r, kVertexRecordSize);
             const int32_t p = store.vert.Count();
@@ -127,14 +138,14 @@ void LoadMesh(InputFile& f, MaterialNumber startingMat, MeshStore& store, LineSi
 
         f.Seek(normalOffset);
         const uint64_t normalCount = uint64_t {faceNormalCount} + vertexNormalCount;
-        RequireInside(f, bounds, normalOffset, normalCount, kNormalRecordSize);
+        RequireInside(checked, normalOffset, normalCount, kNormalRecordSize);
         for (uint64_t k = 0; k < normalCount; ++k) {
             f.Read(r, kNormalRecordSize);
             store.AddVtnm({LoadF32Le(r), LoadF32Le(r + 4), LoadF32Le(r + 8)});
         }
 
         f.Seek(polygonOffset);
-        RequireInside(f, bounds, polygonOffset, polygonCount, kPolygonRecordSize);
+        RequireInside(checked, polygonOffset, polygonCount, kPolygonRecordSize);
         for (uint32_t k = 0; k < polygonCount; ++k) {
             f.Read(r, kPolygonRecordSize);
             const int32_t first = store.fvrt.Count();
@@ -147,6 +158,7 @@ void LoadMesh(InputFile& f, MaterialNumber startingMat, MeshStore& store, LineSi
             }
         }
 
+        if (!logged) continue;
         log.LogLine("localMatrix follows:");
         for (int row = 0; row < 4; ++row) {
             std::string line;

@@ -49,14 +49,17 @@ public:
 
 private:
     void FlushWrites();
-    size_t FillBuffer();
+    size_t ReadFile(uint64_t at, void* dest, size_t n);
 
     int fd_ = -1;
     bool writing_ = false;
     uint64_t position_ = 0;          // logical position in the file
-    std::vector<unsigned char> buf_; // read-ahead or pending writes
-    size_t bufPos_ = 0;
+    std::vector<unsigned char> buf_; // read-ahead (from bufStart_) or pending writes
+    uint64_t bufStart_ = 0;
     size_t bufLen_ = 0;
+    std::vector<unsigned char> side_;  // ReadAt's bytes, from sideStart_
+    uint64_t sideStart_ = 0;
+    size_t sideLen_ = 0;
 };
 
 // Bytes in memory read as a file opened for reading, under the same end-of-file,

@@ -16,7 +16,7 @@ TModelPicture::~TModelPicture() { textures_.ReleaseGl(); }
 
 void TModelPicture::Load(const std::string& path, MaterialNumber startingMat) {
     store_->ClearForNewModel();
-    LoadMesh(path, startingMat, *store_, quiet_, [this](const std::string& c) { SetCaption(c); },
+    LoadMesh(path, startingMat, *store_, none_, [this](const std::string& c) { SetCaption(c); },
              TableBounds::CheckedFirst);
 }
 

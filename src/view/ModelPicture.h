@@ -56,7 +56,13 @@ private:
         void LogLine(const std::string& text) override { last = text; }
     };
 
+    struct NoLines : LineSink {
+        void LogLine(const std::string&) override {}
+        bool DropsLines() const override { return true; }
+    };
+
     LastLine quiet_;
+    NoLines none_;  // the model's load
     std::unique_ptr<MeshStore> store_;
     TextureSet textures_;
     std::string materialDir_;
