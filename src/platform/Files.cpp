@@ -59,6 +59,8 @@ void WriteAll(int fd, const void* src, size_t n) {
 
 }  // namespace
 
+int OpenRegularFile(const std::string& systemPath) { return OpenChecked(NativePath(systemPath), O_RDONLY); }
+
 UntypedFile::~UntypedFile() {
     if (fd_ >= 0) ::close(fd_);
 }

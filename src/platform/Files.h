@@ -62,6 +62,10 @@ private:
     size_t sideLen_ = 0;
 };
 
+// A descriptor for reading a regular file (opened without blocking, then blocking),
+// for readers that take one; raises EInOutError as UntypedFile::OpenRead does.
+int OpenRegularFile(const std::string& systemPath);
+
 // Bytes in memory read as a file opened for reading, under the same end-of-file,
 // short-read, seek and close rules. The bytes are not copied: they must outlive it.
 class MemoryFile : public InputFile {

@@ -1,6 +1,8 @@
 #include "texture/GctFile.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/FilesReplaced.h"
+#include "platform/Paths.h"
 #include "texture/compr.h"
 
 #include <cstring>
@@ -38,6 +40,12 @@ bool ReadGctFile(const std::string& path, uint8_t* pixels, int32_t& width, int32
 
 Exception TextureReadError(const std::string& path, const std::exception& e) {
     std::string reason = MessageOf(e);
+    std::string kind;
+    try {
+        kind = NonRegularKind(NativePath(path));
+    } catch (const EInOutError&) {
+    }
+    if (!kind.empty()) reason = "not a regular file (" + kind + ")";
     const std::string unknown = "_BlockRead: Unknown format (";
     if (reason.rfind(unknown, 0) == 0 && reason.size() == unknown.size() + 5)
         reason = "its data is not a compressed block (it starts with " + reason.substr(unknown.size(), 4) + ")";

@@ -114,3 +114,15 @@ TEST(ErrnoText, TheTableFirstThenTheSystemsText) {
     EXPECT_EQ(ErrnoText(ENOENT), "File not found");
     EXPECT_EQ(ErrnoText(EIO), std::strerror(EIO));
 }
+
+#include "platform/Bitmap.h"
+
+TEST(Bitmap, APipeOrADeviceIsNoBitmapAndNothingBlocks) {
+    TempDir d;
+    ASSERT_EQ(::mkfifo(d.File("pipe.bmp").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", d.File("zero.bmp"));
+    for (const std::string name : {"pipe.bmp", "zero.bmp", "missing.bmp"}) {
+        Bitmap b;
+        EXPECT_EQ(ErrorOf([&] { b.LoadFromFile(d.File(name)); }), "Bitmap image is not valid: " + d.File(name));
+    }
+}

@@ -286,3 +286,18 @@ TEST(HostileFiles, ATextureWhoseDataEndsEarlyIsAnErrorNotABlackPicture) {
         EXPECT_FALSE(fs::exists(d.File("o.png"))) << cmd;
     }
 }
+
+TEST(HostileFiles, ATextureThatIsAPipeIsNamedAndNothingBlocks) {
+    TempDir d, scratch;
+    WriteGame(d.Path());
+    const std::string gct = d.File("mat/00022000.gct");
+    fs::remove(gct);
+    ASSERT_EQ(::mkfifo(gct.c_str(), 0600), 0);
+    for (const auto& args : std::vector<std::vector<std::string>> {{"export", d.File("box.qmo"), d.File("o.glb")},
+                                                                   {"render", d.File("box.qmo"), d.File("o.png")},
+                                                                   {"thumbnail", d.File("box.qmo"), d.File("o.png")}}) {
+        const ToolRun r = Qmotool(args, scratch);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, "Cannot read the texture " + gct + ": not a regular file (a named pipe)\n") << args[0];
+    }
+}
