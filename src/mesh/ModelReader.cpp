@@ -54,14 +54,15 @@ private:
 };
 
 // With TableBounds::CheckedFirst, `count` records of `size` bytes at `offset` must lie
-// inside the file before the first is read: work stays bounded by the file's size.
+// inside the file before the first is read: work stays bounded by the file's size. An
+// empty table may point anywhere: nothing is read there.
 struct Bounds {
     TableBounds mode;
     uint64_t fileSize;
 };
 
 void RequireInside(const Bounds& bounds, uint64_t offset, uint64_t count, size_t size) {
-    if (bounds.mode == TableBounds::CheckedFirst && offset + count * size > bounds.fileSize)
+    if (bounds.mode == TableBounds::CheckedFirst && count > 0 && offset + count * size > bounds.fileSize)
         throw EInOutError(kIoReadBeyondEof);
 }
 

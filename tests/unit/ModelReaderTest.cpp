@@ -290,6 +290,13 @@ TEST(LoadMesh, CheckedFirstRefusesATableThatCannotLieInsideTheFileBeforeReadingI
         EXPECT_EQ(l.store->vtnm.Count(), c.normals) << c.what;
         EXPECT_EQ(l.store->face.Count(), c.faces) << c.what;
     }
+    // An empty table may point past the end: nothing is read there.
+    Bytes empty = WriteModel(Model {});
+    Put32At(empty, 32, 0x17000044);
+    MemoryFile in(empty.data(), empty.size());
+    Loaded ok;
+    EXPECT_NO_THROW(LoadMesh(in, 22000, *ok.store, ok.log, [](const std::string&) {}, TableBounds::CheckedFirst));
+
     // As the viewer reads, the objects that are there are read and logged first.
     Bytes bytes = whole;
     Put32At(bytes, 40, huge);
