@@ -201,6 +201,8 @@ void StagedFiles::Stage(const std::string& path, const void* data, size_t size) 
         p += w;
         left -= static_cast<size_t>(w);
     }
+    // On disk before the rename, so that a crash leaves the old file or the new one.
+    if (::fdatasync(fd) != 0 && errno != EINVAL) fail(errno);
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
