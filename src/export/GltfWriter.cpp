@@ -190,13 +190,18 @@ void WriteGltfFiles(const ExportScene& scene, const EncodedImages& pngs, const s
     m.buffers[0].uri = UriOf(stem + ".bin");
     // tinygltf writes the JSON and the buffer under their own names: let it write into
     // a private directory beside the output, then save both into place.
-    StagingDir tmp(dir.empty() ? "." : dir);
-    const std::string tmpJson = tmp.File(out.filename().string());
-    const std::string tmpBin = tmp.File(m.buffers[0].uri);
-    if (!Writer().WriteGltfSceneToFile(&m, tmpJson, false, false, true, false))
-        throw Exception("Cannot write " + outPath);
-    SaveBytes(dir + stem + ".bin", ReadWhole(tmpBin));
-    SaveBytes(outPath, ReadWhole(tmpJson));  // last: a .gltf is never there without its files
+    std::vector<uint8_t> json, bin;
+    {
+        StagingDir tmp(dir.empty() ? "." : dir);
+        const std::string tmpJson = tmp.File(out.filename().string());
+        const std::string tmpBin = tmp.File(m.buffers[0].uri);
+        if (!Writer().WriteGltfSceneToFile(&m, tmpJson, false, false, true, false))
+            throw Exception("Cannot write " + outPath);
+        json = ReadWhole(tmpJson);
+        bin = ReadWhole(tmpBin);
+    }
+    SaveBytes(dir + stem + ".bin", bin);
+    SaveBytes(outPath, json);  // last: a .gltf is never there without its files
 }
 
 }  // namespace qmo

@@ -15,8 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <chrono>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
+#include <thread>
 
 namespace qmo {
 namespace {
@@ -87,13 +90,24 @@ mode_t NewFileMode() {
     return mode;
 }
 
-struct sigaction gOldInt, gOldTerm;
+// Creating a staged file and registering it happen under a shared hold; the sweep
+// takes the exclusive one, so no file can appear unregistered after it.
+std::shared_timed_mutex gCreating;
 
-void OnSignal(int sig) {
-    RemoveStagedFilesNow();
-    ::sigaction(sig, sig == SIGINT ? &gOldInt : &gOldTerm, nullptr);
-    if (sig == SIGINT ? gOldInt.sa_handler == SIG_IGN : gOldTerm.sa_handler == SIG_IGN) return;
-    ::raise(sig);
+void Sweep() {
+    // Files first, then the directories they were in.
+    for (size_t i = 0; i < kSlots; ++i)
+        if (const char* p = gSlots[i].load()) ::unlink(p);
+    for (size_t i = 0; i < kSlots; ++i)
+        if (const char* p = gSlots[i].load()) ::rmdir(p);
+}
+
+// Waits a while for creations under way; a writer stuck in the file system does not
+// keep the process from ending.
+void SweepHeld() {
+    const bool held = gCreating.try_lock_for(std::chrono::seconds(2));
+    Sweep();
+    (void)held;  // kept: the process ends with it held, so nothing is created after
 }
 
 }  // namespace
@@ -178,9 +192,14 @@ void StagedFiles::Stage(const std::string& path, const void* data, size_t size) 
     const std::string dir = DirOf(target);
     RemoveStaleEntries(dir);
     std::string temp = dir + "/" + OwnPrefix() + "XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) CannotWrite(path, ErrnoText(errno));
-    const size_t slot = Register(temp);
+    int fd = -1;
+    size_t slot = kSlots;
+    {
+        const std::shared_lock hold(gCreating);
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) CannotWrite(path, ErrnoText(errno));
+        slot = Register(temp);
+    }
     auto fail = [&](int err) {
         ::close(fd);
         ::unlink(temp.c_str());
@@ -236,6 +255,7 @@ StagingDir::StagingDir(const std::string& dir) {
     const std::string parent = DirOf(target);
     RemoveStaleEntries(parent);
     std::string temp = parent + "/" + OwnPrefix() + "XXXXXX";
+    hold_ = std::shared_lock(gCreating);  // the library's files appear while it is held
     if (!::mkdtemp(temp.data())) CannotWrite(dir, ErrnoText(errno));
     path_ = temp;
     slots_.push_back(Register(path_));
@@ -254,22 +274,34 @@ StagingDir::~StagingDir() {
     for (size_t slot : slots_) Unregister(slot);
 }
 
-void RemoveStagedFilesNow() {
-    // Files first, then the directories they were in.
-    for (size_t i = 0; i < kSlots; ++i)
-        if (const char* p = gSlots[i].load()) ::unlink(p);
-    for (size_t i = 0; i < kSlots; ++i)
-        if (const char* p = gSlots[i].load()) ::rmdir(p);
-}
+void RemoveStagedFilesNow() { SweepHeld(); }
 
 void RemoveStagedFilesOnSignals() {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction sa {};
-        sa.sa_handler = OnSignal;
-        sigemptyset(&sa.sa_mask);
-        ::sigaction(SIGINT, &sa, &gOldInt);
-        ::sigaction(SIGTERM, &sa, &gOldTerm);
+        // The signals are taken by a thread of their own (sigwait), where the sweep may
+        // wait for the creations under way; threads started later inherit the mask.
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int sig : {SIGINT, SIGTERM}) {
+            struct sigaction old {};
+            ::sigaction(sig, nullptr, &old);
+            if (old.sa_handler != SIG_IGN) sigaddset(&set, sig);  // ignored stays ignored
+        }
+        ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        std::thread([set] {
+            int sig = 0;
+            while (::sigwait(&set, &sig) != 0) {
+            }
+            SweepHeld();
+            ::signal(sig, SIG_DFL);
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, sig);
+            ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+            ::raise(sig);  // ends the process as the signal would have
+            ::_exit(128 + sig);
+        }).detach();
     });
 }
 

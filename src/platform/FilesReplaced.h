@@ -3,6 +3,7 @@
 // nothing), written under a temporary name beside the target and renamed into place.
 // Paths are bytes, as given: no text conversion between the caller and the system.
 #include <cstddef>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,9 @@ private:
 void ReplaceFile(const std::string& path, const void* data, size_t size);
 
 // A private directory beside `dir`'s files for a library that writes files under its
-// own names, removed with its files (and by SIGINT and SIGTERM).
+// own names, removed with its files (and by SIGINT and SIGTERM). While it lives a
+// signal's removal waits (up to 2 s), so nothing is written there after it: stage
+// nothing while one lives.
 class StagingDir {
 public:
     explicit StagingDir(const std::string& dir);  // raises "Cannot write DIR: reason"
@@ -70,13 +73,16 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    std::shared_lock<std::shared_timed_mutex> hold_;
     std::string path_;
     std::vector<std::string> files_;
     std::vector<size_t> slots_;
 };
 
-// Installs the SIGINT and SIGTERM handlers that remove the staged files and
-// directories, then end the process as the signal would. Idempotent.
+// From now on SIGINT and SIGTERM (unless ignored) remove the staged files and
+// directories, then end the process as the signal would: they are blocked in this
+// thread and the threads it starts later, and taken by a thread of their own. Call it
+// before starting threads. Idempotent.
 void RemoveStagedFilesOnSignals();
 // Removes every staged file and directory now (async-signal-safe): for a watchdog
 // that ends the process.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <thread>
 
 using namespace qmo;
 using fixtures::Bytes;
@@ -85,10 +86,16 @@ TEST(StagedFiles, ASignalRemovesWhatWasStagedAndTheNextExportWhatDeadProcessesLe
         RemoveStagedFilesOnSignals();
         StagedFiles files;
         files.Add(d.File("a.bin"), "1234", 4);
+        {
+            StagingDir dir(d.Path());
+            WriteFile(dir.File("inside.gltf"), {1});
+        }
         StagingDir dir(d.Path());
         WriteFile(dir.File("inside.gltf"), {1});
-        ::raise(SIGTERM);
-        ::_exit(0);
+        std::thread([] { ::kill(::getpid(), SIGTERM); }).join();
+        // The directory is still held, as by a writer stuck in the file system: the
+        // removal waits 2 s for it, then goes on; the signal then ends the process.
+        for (;;) ::pause();
     }
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -6,7 +6,11 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -299,5 +303,73 @@ TEST(HostileFiles, ATextureThatIsAPipeIsNamedAndNothingBlocks) {
         const ToolRun r = Qmotool(args, scratch);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err, "Cannot read the texture " + gct + ": not a regular file (a named pipe)\n") << args[0];
+    }
+}
+
+namespace {
+
+// Runs qmotool with a terminal as its standard output and error; what it printed.
+std::string OnATerminal(const std::vector<std::string>& args) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "no terminal";
+    const std::string slave = ::ptsname(master);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        const int fd = ::open(slave.c_str(), O_RDWR);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        std::vector<char*> argv {const_cast<char*>(QMOTOOL_PATH)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(QMOTOOL_PATH, argv.data());
+        ::_exit(127);
+    }
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    ::waitpid(pid, nullptr, 0);
+    ::close(master);
+    return out;
+}
+
+}  // namespace
+
+TEST(HostileFiles, NamesFromAFileReachATerminalEscaped) {
+    TempDir d;
+    Model m;
+    m.publicMaterials = {"hull\x1b]0;owned\x07"};
+    m.objects = {CubeObject("box\x1b[2J", 1, 1)};
+    WriteFile(d.File("esc.qmo"), WriteModel(m));
+    const std::string out = OnATerminal({"info", d.File("esc.qmo")});
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    EXPECT_NE(out.find("Object[0]: box\\x1b[2J"), std::string::npos) << out;
+    EXPECT_NE(out.find("FN = \"hull\\x1b]0;owned\\x07.lif\""), std::string::npos) << out;
+    // A script gets the bytes as they are.
+    TempDir scratch;
+    const ToolRun r = Qmotool({"info", d.File("esc.qmo")}, scratch);
+    EXPECT_NE(r.out.find("Object[0]: box\x1b[2J"), std::string::npos);
+}
+
+TEST(HostileFiles, AnInterruptedExportLeavesNoTemporaryFile) {
+    TempDir d;
+    WriteGame(d.Path());
+    for (int i = 0; i < 40; ++i) fs::copy_file(d.File("box.qmo"), d.File("box" + std::to_string(i) + ".qmo"));
+    for (const int sig : {SIGINT, SIGTERM}) {
+        const std::string out = d.File("out" + std::to_string(sig));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::freopen("/dev/null", "w", stderr);
+            ::execl(QMOTOOL_PATH, QMOTOOL_PATH, "export", "--all", "-j", "4", "--format", "gltf", d.Path().c_str(),
+                    out.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::usleep(60000);
+        ::kill(pid, sig);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!fs::exists(out)) continue;
+        for (const auto& e : fs::directory_iterator(out))
+            EXPECT_NE(e.path().filename().string().rfind(".qmotool-", 0), 0u) << e.path();
     }
 }
