@@ -120,7 +120,10 @@ ToolRun RunBytes(const std::string& program, const std::vector<std::string>& arg
         ::dup2(e, 2);
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
-        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+        // Mesa's driver is unloaded at exit: the commands that draw go unchecked for
+        // leaks, as the GL tests do.
+        const bool draws = !args.empty() && (args[0] == "render" || args[0] == "thumbnail");
+        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && draws)
             ::setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
         std::vector<char*> argv {const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

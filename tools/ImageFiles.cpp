@@ -42,10 +42,20 @@ std::optional<QImage> ReadGctImage(const std::string& path) {
     return QImage(pixels.data(), width, height, stride, QImage::Format_RGB888).copy();
 }
 
-int WritePng(const QImage& image, const std::string& path, const std::string& input) {
+bool CanWrite(const std::string& path, const std::string& input) {
     try {
         qmo::RefuseToOverwrite(input, path);
-        qmo::OutputTarget(path);  // refused before encoding
+        qmo::OutputTarget(path);
+    } catch (const qmo::Exception& e) {
+        std::cerr << ForTerminal(e.Message(), stderr) << '\n';
+        return false;
+    }
+    return true;
+}
+
+int WritePng(const QImage& image, const std::string& path, const std::string& input) {
+    if (!CanWrite(path, input)) return 1;
+    try {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);

@@ -161,6 +161,7 @@ int Render(const std::vector<std::string>& args) {
     }
     if (files.size() != 2) return Usage("render needs MODEL.qmo and OUT.png");
     r.model = files[0];
+    if (!CanWrite(files[1], files[0])) return 1;
     return WritePng(RenderModel(r), files[1], files[0]);
 }
 
@@ -223,6 +224,7 @@ int Thumbnail(const std::vector<std::string>& args) {
         ::_exit(1);
     });
     qmo::RequireRegularInput(input);
+    if (!CanWrite(files[1], input)) return 1;
     if (IsGct(input)) {
         const auto texture = ReadGctImage(input);
         if (!texture) return 1;

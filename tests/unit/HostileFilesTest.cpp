@@ -202,10 +202,12 @@ TEST(HostileFiles, OutputFoldersAndFilesInAnotherCaseAreTheOnesWritten) {
         SCOPED_TRACE(args[0]);
         WriteFile(d.File("OUT/RESULT.GLB"), Bytes {'o', 'l', 'd'});
         // Relative to the game folder, as in the README's recipe.
-        std::vector<std::string> a = args;
-        const std::string cmd = std::string("cd '") + d.Path() + "' && " + QMOTOOL_PATH;
-        std::string line = cmd;
-        for (const std::string& s : a) line += " '" + s + "'";
+        // Under LeakSanitizer the commands that draw go unchecked, as in RunBytes.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const bool draws = args[0] == "render" || args[0] == "thumbnail";
+        const std::string env = draws && asan ? "ASAN_OPTIONS='" + std::string(asan) + ":detect_leaks=0' " : "";
+        std::string line = std::string("cd '") + d.Path() + "' && " + env + QMOTOOL_PATH;
+        for (const std::string& s : args) line += " '" + s + "'";
         line += " 2>" + scratch.File("err");
         EXPECT_EQ(testutil::RunShell(line), 0) << testutil::ReadText(scratch.File("err"));
         EXPECT_GT(fs::file_size(d.File("OUT/RESULT.GLB")), 3u);
