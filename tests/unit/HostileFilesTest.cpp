@@ -357,21 +357,43 @@ TEST(HostileFiles, AnInterruptedExportLeavesNoTemporaryFile) {
     TempDir d;
     WriteGame(d.Path());
     for (int i = 0; i < 40; ++i) fs::copy_file(d.File("box.qmo"), d.File("box" + std::to_string(i) + ".qmo"));
-    for (const int sig : {SIGINT, SIGTERM}) {
-        const std::string out = d.File("out" + std::to_string(sig));
+    auto noStaged = [](const std::string& dir) {
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind(".qmotool-", 0) == 0) return false;
+        return true;
+    };
+    // Interrupted at many points of the run: whatever it was writing goes.
+    int runs = 0;
+    for (int delay = 5; delay <= 150; delay += 5) {
+        const int sig = delay % 10 ? SIGINT : SIGTERM;
+        const std::string out = d.File("out" + std::to_string(delay));
         const pid_t pid = ::fork();
         if (pid == 0) {
-            ::freopen("/dev/null", "w", stderr);
+            if (!::freopen("/dev/null", "w", stderr)) ::_exit(126);
             ::execl(QMOTOOL_PATH, QMOTOOL_PATH, "export", "--all", "-j", "4", "--format", "gltf", d.Path().c_str(),
                     out.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        ::usleep(60000);
+        ::usleep(useconds_t(delay) * 1000);
         ::kill(pid, sig);
         int status = 0;
         ::waitpid(pid, &status, 0);
         if (!fs::exists(out)) continue;
-        for (const auto& e : fs::directory_iterator(out))
-            EXPECT_NE(e.path().filename().string().rfind(".qmotool-", 0), 0u) << e.path();
+        ++runs;
+        EXPECT_TRUE(noStaged(out)) << "signal " << sig << " after " << delay << " ms";
     }
+    EXPECT_GT(runs, 0);
+    // What a SIGKILL leaves (here: a process that is gone) goes with the next export there.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string out = d.File("out5");
+    fs::create_directories(out);
+    const std::string stale = out + "/.qmotool-" + std::to_string(gone) + "-Ab12Cd";
+    fs::create_directory(stale);
+    WriteFile(stale + "/box.gltf", {1});
+    TempDir scratch;
+    const ToolRun r = Qmotool({"export", d.File("box.qmo"), out + "/box.gltf"}, scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(noStaged(out));
 }
