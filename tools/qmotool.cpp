@@ -84,6 +84,12 @@ const char kUsage[] =
     "  -h, --help         print this help and exit\n"
     "  --version          print the version and exit\n"
     "\n"
+    "Inputs must be regular files, outputs regular files or new names (a link to one\n"
+    "is written through; a pipe, a device or a folder is refused, untouched). Outputs\n"
+    "appear whole or not at all, all files of one export together; their folders and\n"
+    "names are found in any case, as the game's are. With --all, a second input whose\n"
+    "output an earlier one writes fails. export refuses a model with no face to draw.\n"
+    "\n"
     "On an error the error text goes to standard error and the exit status is 1;\n"
     "a usage error exits with 2, after one \"qmotool: ...\" line that says what is\n"
     "wrong.\n";
