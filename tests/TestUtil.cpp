@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -105,6 +107,41 @@ ToolRun RunHeadless(const QString& program, const QStringList& args, const QStri
     if (!p.waitForFinished(60000)) return {.status = -1, .out = {}, .err = "did not finish"};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
             p.readAllStandardError().toStdString()};
+}
+
+ToolRun RunBytes(const std::string& program, const std::vector<std::string>& args, const std::string& scratch,
+                 int seconds) {
+    const std::string out = scratch + "/run.out", err = scratch + "/run.err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        // Mesa's driver is unloaded at exit: the commands that draw go unchecked for
+        // leaks, as the GL tests do.
+        const bool draws = !args.empty() && (args[0] == "render" || args[0] == "thumbnail");
+        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && draws)
+            ::setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
+        std::vector<char*> argv {const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    for (int waited = 0;; waited += 10) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) break;
+        if (waited >= seconds * 1000) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return {-1, ReadText(out), "did not finish"};
+        }
+        ::usleep(10000);
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
 }
 
 int RunShell(const std::string& command) {

@@ -99,4 +99,11 @@ int RunShell(const std::string& command);
 // extraEnv holds "NAME=value" entries.
 ToolRun RunHeadless(const QString& program, const QStringList& args, const QStringList& extraEnv = {});
 
+// Runs a program with arguments passed as the bytes given (names that are not UTF-8
+// too), with no display; its output and errors go through files in `scratch`. A run
+// past `seconds` is killed and reads as status -1 with "did not finish" as its error.
+// Under LeakSanitizer, "render" and "thumbnail" runs are not checked for leaks.
+ToolRun RunBytes(const std::string& program, const std::vector<std::string>& args, const std::string& scratch,
+                 int seconds = 30);
+
 }  // namespace testutil

@@ -1,11 +1,14 @@
 #include "BatchRunner.h"
 
+#include "TerminalText.h"
 #include "platform/Exceptions.h"
+#include "platform/Paths.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -14,8 +17,10 @@ namespace qmo {
 
 namespace {
 void PrintNotes(std::FILE* out, const std::string& item, const BatchOutcome& o) {
-    for (const std::string& w : o.warnings) std::fprintf(out, "warning: %s: %s\n", item.c_str(), w.c_str());
-    if (!o.ok) std::fprintf(out, "failed %s: %s\n", item.c_str(), o.error.c_str());
+    const std::string name = qmotool::ForTerminal(item, out);
+    for (const std::string& w : o.warnings)
+        std::fprintf(out, "warning: %s: %s\n", name.c_str(), qmotool::ForTerminal(w, out).c_str());
+    if (!o.ok) std::fprintf(out, "failed %s: %s\n", name.c_str(), qmotool::ForTerminal(o.error, out).c_str());
 }
 }  // namespace
 
@@ -25,7 +30,7 @@ void ProgressBarReport::Finished(const std::string& item, const BatchOutcome& o,
     PrintNotes(out_, item, o);
     const size_t filled = total ? done * kWidth / total : kWidth;
     std::fprintf(out_, "[%s%s] %zu/%zu %s", std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(),
-                 done, total, item.c_str());
+                 done, total, qmotool::Escaped(item).c_str());
     std::fflush(out_);
 }
 
@@ -43,6 +48,16 @@ void PlainLineReport::Finished(const std::string& item, const BatchOutcome& o, s
 std::unique_ptr<BatchReport> ReportFor(std::FILE* out) {
     if (isatty(fileno(out))) return std::make_unique<ProgressBarReport>(out);
     return std::make_unique<PlainLineReport>(out);
+}
+
+std::vector<std::string> OutputClashes(const std::vector<std::string>& items, const std::vector<std::string>& outputs) {
+    std::vector<std::string> clashes(outputs.size());
+    std::map<std::string, size_t> first;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const auto [it, fresh] = first.emplace(AsciiLower(outputs[i]), i);
+        if (!fresh) clashes[i] = outputs[i] + " is the output of " + items[it->second] + " already";
+    }
+    return clashes;
 }
 
 int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }

@@ -57,6 +57,10 @@ std::unique_ptr<BatchReport> ReportFor(std::FILE* out);
 // The number of jobs when none is asked for: one per core.
 int DefaultJobs();
 
+// Two items of a batch must not write one file: for each output, an error naming the
+// earlier item that has it (ASCII case ignored, as output paths resolve), or empty.
+std::vector<std::string> OutputClashes(const std::vector<std::string>& items, const std::vector<std::string>& outputs);
+
 // Runs work(i) for every item on `jobs` threads (at least 1). An exception escaping
 // work counts as a failure with its message.
 BatchSummary RunBatch(const std::vector<std::string>& items, int jobs,

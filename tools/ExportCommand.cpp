@@ -1,6 +1,7 @@
 #include "ExportCommand.h"
 
 #include "BatchRunner.h"
+#include "TerminalText.h"
 #include "UsageError.h"
 #include "export/Export.h"
 #include "platform/Exceptions.h"
@@ -78,7 +79,8 @@ int One(const Args& a) {
     const std::string& out = a.positional[1];
     const auto format = ExportFormatOf(out);
     if (!format) throw qmotool::UsageError("export writes .glb, .gltf or .obj, not '" + out + "'");
-    ExportModel(model, out, *format, a.options, [](const std::string& w) { std::cerr << "warning: " << w << '\n'; });
+    ExportModel(model, out, *format, a.options,
+                [](const std::string& w) { std::cerr << "warning: " << qmotool::ForTerminal(w, stderr) << '\n'; });
     return 0;
 }
 
@@ -89,16 +91,20 @@ int All(const Args& a) {
     if (!std::filesystem::is_directory(NativePath(gameDir))) throw Exception(gameDir + ": no such directory");
     std::vector<std::string> models = FindFiles(gameDir + "/*.qmo");
     std::sort(models.begin(), models.end());
-    std::filesystem::create_directories(outDir);
+    std::filesystem::create_directories(NativePath(outDir));
     ExportOptions options = a.options;
     options.gameDir = gameDir;
     options.pngThreads = 1;  // the models run in parallel already
     const int jobs = a.jobs.value_or(DefaultJobs());
+    std::vector<std::string> outs;
+    for (const std::string& m : models)
+        outs.push_back((std::filesystem::path(outDir) / std::filesystem::path(m).stem()).string() + ExtensionOf(format));
+    const std::vector<std::string> clashes = OutputClashes(models, outs);
     auto report = ReportFor(stderr);
     const BatchSummary sum = RunBatch(models, jobs, [&](size_t i) {
         BatchOutcome o;
-        const std::string out = (std::filesystem::path(outDir) / std::filesystem::path(models[i]).stem()).string() +
-                                ExtensionOf(format);
+        const std::string& out = outs[i];
+        if (!clashes[i].empty()) throw Exception(clashes[i]);
         try {
             ExportModel(gameDir + "/" + models[i], out, format, options,
                         [&](const std::string& w) { o.warnings.push_back(w); });

@@ -13,6 +13,10 @@ namespace qmotool {
 // Read errors are raised.
 std::optional<QImage> ReadGctImage(const std::string& path);
 
+// Whether `path` may be written as an output of `input` (not the input, a regular file
+// or a new name); the reason on standard error when not. Refused before any work.
+bool CanWrite(const std::string& path, const std::string& input);
+
 // 0, or 1 with the reason on standard error. An output that names the input file is
 // refused ("Refusing to overwrite the input ...").
 int WritePng(const QImage& image, const std::string& path, const std::string& input);

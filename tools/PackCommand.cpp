@@ -1,9 +1,12 @@
 #include "PackCommand.h"
 
 #include "BatchRunner.h"
+#include "TerminalText.h"
 #include "UsageError.h"
 #include "export/OutputFiles.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/FilesReplaced.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "texture/GctWriter.h"
@@ -31,9 +34,16 @@ using Warn = std::function<void(const std::string&)>;
 
 // Reads a PNG (or any image Qt reads) as RGB rows; warns when alpha is dropped.
 QImage ReadRgb(const std::string& in, const Warn& warn) {
+    qmo::RequireRegularInput(in);
+    // Read as bytes: the name goes to the system as given, never through text.
+    qmo::UntypedFile f;
+    f.OpenRead(in);
+    std::vector<uint8_t> bytes(static_cast<size_t>(f.Size()));
+    f.Read(bytes.data(), bytes.size());
+    f.Close();
     QImage img;
-    if (!qmo::FileExists(in)) throw qmo::EInOutError(2);  // "File not found", as the other commands say
-    if (!img.load(QString::fromStdString(qmo::NativePath(in)))) throw PackError(in + ": not a readable image");
+    if (!img.loadFromData(bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX))))
+        throw PackError(in + ": not a readable image");
     if (img.hasAlphaChannel()) {
         const QImage argb = img.convertToFormat(QImage::Format_ARGB32);
         bool opaque = true;
@@ -52,6 +62,7 @@ QImage ReadRgb(const std::string& in, const Warn& warn) {
 
 void PackOne(const std::string& in, const std::string& out, const PackSettings& how, const Warn& warn) {
     qmo::RefuseToOverwrite(in, out);
+    qmo::OutputTarget(out);  // refused before any work
     const QImage img = ReadRgb(in, warn);
     const std::string refusal = qmo::GctSizeRefusal(img.width(), img.height());
     if (!refusal.empty()) throw PackError(in + ": " + refusal);
@@ -73,18 +84,22 @@ int PackAll(const std::string& inDir, const std::string& outDir, const PackSetti
     std::vector<std::string> images = qmo::FindFiles(inDir + "/*.png");
     std::sort(images.begin(), images.end());
     std::error_code ec;
-    std::filesystem::create_directories(outDir, ec);
+    std::filesystem::create_directories(qmo::NativePath(outDir), ec);
     if (ec) {
         std::cerr << outDir << ": " << ec.message() << '\n';
         return 1;
     }
+    std::vector<std::string> outs;
+    for (const std::string& image : images)
+        outs.push_back((std::filesystem::path(outDir) / std::filesystem::path(image).stem()).string() + ".gct");
+    const std::vector<std::string> clashes = qmo::OutputClashes(images, outs);
     auto report = qmo::ReportFor(stderr);
     const qmo::BatchSummary sum = qmo::RunBatch(
         images, jobs,
         [&](size_t i) {
             qmo::BatchOutcome o;
-            const std::string out =
-                (std::filesystem::path(outDir) / std::filesystem::path(images[i]).stem()).string() + ".gct";
+            const std::string& out = outs[i];
+            if (!clashes[i].empty()) throw qmo::Exception(clashes[i]);
             PackOne(inDir + "/" + images[i], out, how, [&](const std::string& w) { o.warnings.push_back(w); });
             o.detail = "-> " + out;
             return o;
@@ -123,9 +138,10 @@ int PackCommand(const std::vector<std::string>& args) {
     if (files.size() != 2) throw UsageError(all ? "pack --all needs IN_DIR and OUT_DIR" : "pack needs IN.png and OUT.gct");
     if (all) return PackAll(files[0], files[1], how, jobs.value_or(qmo::DefaultJobs()));
     try {
-        PackOne(files[0], files[1], how, [](const std::string& w) { std::cerr << "warning: " << w << '\n'; });
+        PackOne(files[0], files[1], how,
+                [](const std::string& w) { std::cerr << "warning: " << qmotool::ForTerminal(w, stderr) << '\n'; });
     } catch (const std::exception& e) {
-        std::cerr << qmo::MessageOf(e) << '\n';
+        std::cerr << qmotool::ForTerminal(qmo::MessageOf(e), stderr) << '\n';
         return 1;
     }
     return 0;

@@ -1,21 +1,27 @@
 #include "PictureCommands.h"
 
 #include "ImageFiles.h"
+#include "TerminalText.h"
+#include "Watchdog.h"
 
 #include "mesh/ModelReader.h"
 #include "platform/Format.h"
 #include "view/ModelPicture.h"
 #include "view/OffscreenGl.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/Files.h"
+#include "platform/FilesReplaced.h"
+#include "platform/Paths.h"
+
 #include <QImage>
 #include <QUrl>
 
 #include <GL/gl.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -61,7 +67,7 @@ std::optional<Background> ParseBackground(const std::string& text) {
                        static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f};
 }
 
-void Warn(const std::string& text) { std::cerr << text << '\n'; }
+void Warn(const std::string& text) { std::cerr << ForTerminal(text, stderr) << '\n'; }
 
 struct ModelRequest {
     std::string model;
@@ -76,8 +82,9 @@ struct ModelRequest {
 
 // The viewer's picture of the model, RGBA with the top row first.
 QImage RenderModel(const ModelRequest& r) {
+    qmo::RequireRegularInput(r.model);
     std::string dir = r.gameDir;
-    if (dir.empty()) dir = QFileInfo(QString::fromStdString(r.model)).absolutePath().toStdString();
+    if (dir.empty()) dir = std::filesystem::absolute(r.model).parent_path().string();
     if (dir.back() != '/' && dir.back() != '\\') dir += '/';
     std::optional<qmo::TOffscreenGl> gl;  // declared first: the picture's textures go while it is current
     qmo::TModelPicture picture(dir + "mat/", Warn);
@@ -154,17 +161,35 @@ int Render(const std::vector<std::string>& args) {
     }
     if (files.size() != 2) return Usage("render needs MODEL.qmo and OUT.png");
     r.model = files[0];
+    if (!CanWrite(files[1], files[0])) return 1;
     return WritePng(RenderModel(r), files[1], files[0]);
 }
 
 namespace {
 
+bool HasExtension(const std::string& path, const char* ext) {
+    return qmo::AsciiLower(std::filesystem::path(path).extension().string()) == ext;
+}
+
 // A texture by its extension or, as the MIME type may have been found, by its magic.
 bool IsGct(const std::string& path) {
-    const QString name = QString::fromStdString(path);
-    if (QFileInfo(name).suffix().compare("gct", Qt::CaseInsensitive) == 0) return true;
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) && f.read(8) == "CRGB____";
+    if (HasExtension(path, ".gct")) return true;
+    char magic[8] = {};
+    try {
+        qmo::UntypedFile f;
+        f.OpenRead(path);
+        f.ReadCounted(magic, sizeof magic);
+    } catch (const qmo::Exception&) {
+        return false;
+    }
+    return std::memcmp(magic, "CRGB____", 8) == 0;
+}
+
+// A file:// URI's path as the bytes it encodes ("%FF" is the byte 0xFF).
+std::optional<std::string> LocalFileOfUri(const std::string& uri) {
+    const QUrl url(QString::fromStdString(uri));
+    if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
 }
 
 }  // namespace
@@ -186,10 +211,20 @@ int Thumbnail(const std::vector<std::string>& args) {
     if (files.size() != 2) return Usage("thumbnail needs INPUT and OUTPUT.png");
     std::string input = files[0];
     if (input.find("://") != std::string::npos) {  // a URI, as file managers pass it
-        const QUrl url(QString::fromStdString(input));
-        if (!url.isValid() || !url.isLocalFile()) return Usage("INPUT is not a local file: " + input);
-        input = url.toLocalFile().toStdString();
+        const auto local = LocalFileOfUri(input);
+        if (!local) return Usage("INPUT is not a local file: " + input);
+        input = *local;
     }
+    // A file manager waits for the thumbnail: whatever the file, it ends in time.
+    const Watchdog watchdog(kThumbnailLimit, [input] {
+        const std::string text = ForTerminal(input, stderr) + ": no thumbnail after " +
+                                 std::to_string(kThumbnailLimit.count() / 1000) + " s; given up\n";
+        qmo::RemoveStagedFilesNow();
+        [[maybe_unused]] const ssize_t w = ::write(2, text.data(), text.size());
+        ::_exit(1);
+    });
+    qmo::RequireRegularInput(input);
+    if (!CanWrite(files[1], input)) return 1;
     if (IsGct(input)) {
         const auto texture = ReadGctImage(input);
         if (!texture) return 1;
@@ -197,8 +232,8 @@ int Thumbnail(const std::vector<std::string>& args) {
         return WritePng(fitted, files[1], input);
     }
     // Anything else would be read as a model and fail on its bytes, saying nothing useful.
-    if (QFileInfo(QString::fromStdString(input)).suffix().compare("qmo", Qt::CaseInsensitive) != 0) {
-        std::cerr << input << ": not a model (.qmo) or texture (.gct) file\n";
+    if (!HasExtension(input, ".qmo")) {
+        std::cerr << ForTerminal(input, stderr) << ": not a model (.qmo) or texture (.gct) file\n";
         return 1;
     }
     ModelRequest r;

@@ -1,6 +1,7 @@
 #pragma once
 // qmotool's picture commands: `render` (the viewer's picture of a model, offscreen)
 // and `thumbnail` (for file managers: a model or a texture as a small PNG).
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,15 @@
     "thumbnail for file managers: a .qmo is rendered on a transparent background,\n" \
     "         SIZE x SIZE (default 256); a .gct is its texture scaled to fit SIZE,\n" \
     "         aspect kept. INPUT is a path or a file:// URI; any other kind of file\n" \
-    "         is refused.\n" \
+    "         is refused, as is anything but a regular file. One that has not\n" \
+    "         finished in 10 s ends with an error and no OUTPUT.\n" \
     "         Both draw with EGL (a GPU device, else Mesa's surfaceless platform)\n" \
     "         into an offscreen framebuffer: no X server or Wayland display needed.\n"
 
 namespace qmotool {
+
+// A thumbnail not finished by then ends with an error and no file.
+constexpr std::chrono::milliseconds kThumbnailLimit {10000};
 
 // Exit status: 0, 1 (an error; its text went to standard error) or 2 (usage).
 // Errors of the viewer's readers are raised to the caller.

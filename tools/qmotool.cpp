@@ -2,6 +2,7 @@
 #include "mesh/MeshStore.h"
 #include "mesh/ModelReader.h"
 #include "platform/Exceptions.h"
+#include "platform/FilesReplaced.h"
 #include "platform/Format.h"
 #include "platform/LineSink.h"
 #include "texture/GctFile.h"
@@ -11,6 +12,7 @@
 #include "Version.h"
 #include "ImageFiles.h"
 #include "PictureCommands.h"
+#include "TerminalText.h"
 #include "UsageError.h"
 
 #include <QImage>
@@ -86,18 +88,24 @@ const char kUsage[] =
     "  -h, --help         print this help and exit\n"
     "  --version          print the version and exit\n"
     "\n"
+    "Inputs must be regular files, outputs regular files or new names (a link to one\n"
+    "is written through; a pipe, a device or a folder is refused, untouched). Outputs\n"
+    "appear whole or not at all, all files of one export together; their folders and\n"
+    "names are found in any case, as the game's are. With --all, a second input whose\n"
+    "output an earlier one writes fails. export refuses a model with no face to draw.\n"
+    "\n"
     "On an error the error text goes to standard error and the exit status is 1;\n"
     "a usage error exits with 2, after one \"qmotool: ...\" line that says what is\n"
     "wrong.\n";
 
 class StdoutSink : public qmo::LineSink {
 public:
-    void LogLine(const std::string& text) override { std::cout << text << '\n'; }
+    void LogLine(const std::string& text) override { std::cout << qmotool::ForTerminal(text, stdout) << '\n'; }
 };
 
 int Fail(const std::exception& e) {
     std::cout.flush();
-    std::cerr << qmo::MessageOf(e) << '\n';
+    std::cerr << qmotool::ForTerminal(qmo::MessageOf(e), stderr) << '\n';
     return 1;
 }
 
@@ -126,9 +134,10 @@ int Info(const std::vector<std::string>& args) {
         }
     }
     if (files.size() != 1) throw qmotool::UsageError("info needs one FILE.qmo");
+    qmo::RequireRegularInput(files[0]);
     auto store = std::make_unique<qmo::MeshStore>();
     StdoutSink out;
-    qmo::LoadMesh(files[0], startingMat, *store, out, [](const std::string&) {});
+    qmo::LoadMesh(files[0], startingMat, *store, out, [](const std::string&) {}, qmo::TableBounds::CheckedFirst);
     return 0;
 }
 
@@ -164,6 +173,7 @@ int main(int argc, char** argv) {
     }
     const std::string cmd = args[0];
     args.erase(args.begin());
+    qmo::RemoveStagedFilesOnSignals();
     try {
         if (cmd == "info") return Info(args);
         if (cmd == "texture") return Texture(args);

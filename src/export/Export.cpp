@@ -7,6 +7,7 @@
 #include "export/OutputFiles.h"
 #include "mesh/ModelReader.h"
 #include "platform/Exceptions.h"
+#include "platform/FilesReplaced.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -62,10 +63,12 @@ void ExportModel(const std::string& modelPath, const std::string& outPath, Expor
     std::vector<std::string> outputs = SideFiles(outPath, format);
     outputs.push_back(outPath);
     RefuseToOverwrite(modelPath, outputs);
+    RequireRegularInput(modelPath);
+    for (const std::string& out : outputs) OutputTarget(out);  // refused before any work
 
     auto store = std::make_unique<MeshStore>();
     ObjectAccount account;
-    LoadMesh(modelPath, options.startingMat, *store, account, [](const std::string&) {});
+    LoadMesh(modelPath, options.startingMat, *store, account, [](const std::string&) {}, TableBounds::CheckedFirst);
     FaceImages images = LoadFaceImages(*store, MaterialDirFor(modelPath, options.gameDir), FileExists, warn);
     const ExportScene scene =
         BuildExportScene(*store, FaceRanges(account.Objects(), store->face.Count()), std::move(images),
@@ -73,12 +76,16 @@ void ExportModel(const std::string& modelPath, const std::string& outPath, Expor
     if (scene.skippedFaces > 0)
         warn(std::to_string(scene.skippedFaces) +
              " faces skipped: their indices fall outside the tables or their coordinates are not finite");
+    // Tools refuse a file with no mesh in it (glTF wants a buffer and a scene).
+    if (scene.triangles == 0) throw Exception(modelPath + ": no face to draw, nothing to export");
     const EncodedImages pngs = EncodeShownImages(scene, options.pngThreads);
+    ExportFiles files;
     switch (format) {
     case ExportFormat::Glb: SaveBytes(outPath, GlbBytes(scene, pngs, options.generator)); break;
     case ExportFormat::Gltf: WriteGltfFiles(scene, pngs, outPath, options.generator); break;
     case ExportFormat::Obj: WriteObjFiles(scene, pngs, outPath, options.generator); break;
     }
+    files.Commit();
 }
 
 }  // namespace qmo

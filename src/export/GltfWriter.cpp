@@ -3,17 +3,16 @@
 #include "export/OutputFiles.h"
 #include "export/RoundTrip.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/FilesReplaced.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <tiny_gltf.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 
@@ -156,11 +155,21 @@ tinygltf::TinyGLTF Writer() {
     return gltf;
 }
 
-std::vector<uint8_t> ReadWhole(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw Exception("Cannot read " + path.toStdString());
-    const QByteArray b = f.readAll();
-    return {b.begin(), b.end()};
+// A file name as a URI: as it is when it is UTF-8 (JSON's text), else its bytes
+// percent-encoded, which readers decode back to the same bytes.
+std::string UriOf(const std::string& name) {
+    const QByteArray bytes = QByteArray::fromStdString(name);
+    if (QString::fromUtf8(bytes).toUtf8() == bytes) return name;
+    return bytes.toPercentEncoding().toStdString();
+}
+
+std::vector<uint8_t> ReadWhole(const std::string& path) {
+    UntypedFile f;
+    f.OpenRead(path);
+    std::vector<uint8_t> bytes(static_cast<size_t>(f.Size()));
+    f.Read(bytes.data(), bytes.size());
+    f.Close();
+    return bytes;
 }
 
 }  // namespace
@@ -178,23 +187,28 @@ std::vector<uint8_t> GlbBytes(const ExportScene& scene, const EncodedImages& png
 
 void WriteGltfFiles(const ExportScene& scene, const EncodedImages& pngs, const std::string& outPath,
                     const std::string& generator) {
-    const QFileInfo out(QString::fromStdString(outPath));
-    const std::string dir = out.absolutePath().toStdString() + "/";
-    const std::string stem = out.completeBaseName().toStdString();
+    const std::filesystem::path out(outPath);
+    const std::string dir = out.has_parent_path() ? out.parent_path().string() + "/" : std::string();
+    const std::string stem = out.stem().string();
     tinygltf::Model m = BuildModel(scene, generator, [&](tinygltf::Model&, size_t i, tinygltf::Image& image) {
         image.uri = scene.images[i].stem + ".png";
         SaveBytes(dir + image.uri, pngs[i]);
     });
-    m.buffers[0].uri = stem + ".bin";
+    m.buffers[0].uri = UriOf(stem + ".bin");
     // tinygltf writes the JSON and the buffer under their own names: let it write into
     // a private directory beside the output, then save both into place.
-    QTemporaryDir tmp(QString::fromStdString(dir) + ".qmotool-XXXXXX");
-    if (!tmp.isValid()) throw Exception("Cannot write " + outPath + ": " + tmp.errorString().toStdString());
-    const QString tmpJson = tmp.filePath(out.fileName());
-    if (!Writer().WriteGltfSceneToFile(&m, tmpJson.toStdString(), false, false, true, false))
-        throw Exception("Cannot write " + outPath);
-    SaveBytes(dir + m.buffers[0].uri, ReadWhole(tmp.filePath(QString::fromStdString(m.buffers[0].uri))));
-    SaveBytes(outPath, ReadWhole(tmpJson));  // last: a .gltf is never there without its files
+    std::vector<uint8_t> json, bin;
+    {
+        StagingDir tmp(dir.empty() ? "." : dir);
+        const std::string tmpJson = tmp.File(out.filename().string());
+        const std::string tmpBin = tmp.File(m.buffers[0].uri);
+        if (!Writer().WriteGltfSceneToFile(&m, tmpJson, false, false, true, false))
+            throw Exception("Cannot write " + outPath);
+        json = ReadWhole(tmpJson);
+        bin = ReadWhole(tmpBin);
+    }
+    SaveBytes(dir + stem + ".bin", bin);
+    SaveBytes(outPath, json);  // last: a .gltf is never there without its files
 }
 
 }  // namespace qmo

@@ -1,5 +1,7 @@
 #include "export/ModelTextures.h"
 
+#include "platform/Exceptions.h"
+
 #include "mesh/MaterialName.h"
 #include "platform/Bitmap.h"
 #include "texture/GctFile.h"
@@ -31,9 +33,14 @@ namespace {
 bool ReadSlotImage(const std::string& path, const std::string& stem, std::vector<uint8_t>& scratch,
                    TextureImage& out, const WarningSink& warn) {
     int32_t width = 0, height = 0;
-    const bool fits = ReadGctFile(path, scratch.data(), width, height, [&](const std::string& magic) {
-        warn("LoadCompressedTextures (" + path + "): Invalid format: " + magic);
-    });
+    bool fits = false;
+    try {
+        fits = ReadGctFile(path, scratch.data(), width, height, [&](const std::string& magic) {
+            warn(path + ": not a texture file (it starts with \"" + magic + "\"); read as one all the same");
+        });
+    } catch (const std::exception& e) {
+        throw TextureReadError(path, e);
+    }
     if (!fits) {
         warn(path + ": an image of " + std::to_string(width) + " x " + std::to_string(height) +
              " pixels does not fit a texture slot; skipped");

@@ -2,7 +2,7 @@
 
 #include "export/OutputFiles.h"
 
-#include <QFileInfo>
+#include <filesystem>
 
 #include <charconv>
 #include <vector>
@@ -30,9 +30,9 @@ std::string ObjName(const std::string& name) {
 
 void WriteObjFiles(const ExportScene& scene, const EncodedImages& pngs, const std::string& outPath,
                    const std::string& generator) {
-    const QFileInfo out(QString::fromStdString(outPath));
-    const std::string dir = out.absolutePath().toStdString() + "/";
-    const std::string mtlName = out.completeBaseName().toStdString() + ".mtl";
+    const std::filesystem::path out(outPath);
+    const std::string dir = out.has_parent_path() ? out.parent_path().string() + "/" : std::string();
+    const std::string mtlName = out.stem().string() + ".mtl";
 
     std::string mtl = "# " + generator + "\n";
     std::vector<bool> written(scene.images.size(), false);

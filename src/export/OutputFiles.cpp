@@ -1,11 +1,11 @@
 #include "export/OutputFiles.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FilesReplaced.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -54,14 +54,24 @@ EncodedImages EncodeShownImages(const ExportScene& scene, int threads) {
 }
 
 namespace {
+thread_local StagedFiles* gExport = nullptr;
+
 void Save(const std::string& path, const char* data, size_t size) {
-    QSaveFile file(QString::fromStdString(path));
-    auto fail = [&] { throw Exception("Cannot write " + path + ": " + file.errorString().toStdString()); };
-    if (!file.open(QIODevice::WriteOnly)) fail();
-    if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) fail();
-    if (!file.commit()) fail();
+    if (gExport)
+        gExport->Add(path, data, size);
+    else
+        ReplaceFile(path, data, size);
 }
 }  // namespace
+
+ExportFiles::ExportFiles() : outer_(gExport) { gExport = &files_; }
+
+ExportFiles::~ExportFiles() { gExport = outer_; }
+
+void ExportFiles::Commit() {
+    gExport = outer_;
+    files_.Commit();
+}
 
 void SaveBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     Save(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -1,10 +1,14 @@
 #include "platform/Bitmap.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 #include <QImage>
+#include <QFile>
 #include <QImageReader>
+
+#include <unistd.h>
 
 namespace qmo {
 
@@ -12,7 +16,19 @@ Bitmap::Bitmap() : image_(std::make_unique<QImage>()) {}
 Bitmap::~Bitmap() = default;
 
 void Bitmap::LoadFromFile(const std::string& systemPath) {
-    QImageReader reader(QString::fromStdString(NativePath(systemPath)), "bmp");
+    // Opened by its bytes and without blocking: a named pipe or a device is no bitmap.
+    int fd = -1;
+    try {
+        fd = OpenRegularFile(systemPath);
+    } catch (const EInOutError&) {
+        throw EBitmapError("Bitmap image is not valid: " + systemPath);
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw EBitmapError("Bitmap image is not valid: " + systemPath);
+    }
+    QImageReader reader(&file, "bmp");
     reader.setDecideFormatFromContent(false);
     QImage img;
     if (!reader.read(&img)) throw EBitmapError("Bitmap image is not valid: " + systemPath);

@@ -17,19 +17,31 @@ namespace qmo {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kSideBufferSize = 4096;
 // lseek refuses a position that off_t cannot hold with EINVAL; memory does the same.
 constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
 
+// Opened without blocking, so that a named pipe with no writer cannot hang the open.
+// A file read must be a regular one: a pipe or a device would never end.
 int OpenChecked(const std::string& native, int flags) {
-    const int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+    const int fd = ::open(native.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) EInOutError::RaiseErrno(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (reading && !S_ISREG(st.st_mode))) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : EACCES;
         ::close(fd);
         EInOutError::RaiseErrno(err);
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+// Copies n bytes at `at` when the buffer (holding the file's bytes from `start`) has them.
+bool Buffered(const std::vector<unsigned char>& buf, uint64_t start, size_t len, uint64_t at, size_t n, void* dest) {
+    if (at < start || at - start > len || n > len - (at - start)) return false;
+    std::memcpy(dest, buf.data() + (at - start), n);
+    return true;
 }
 
 void WriteAll(int fd, const void* src, size_t n) {
@@ -47,6 +59,8 @@ void WriteAll(int fd, const void* src, size_t n) {
 
 }  // namespace
 
+int OpenRegularFile(const std::string& systemPath) { return OpenChecked(NativePath(systemPath), O_RDONLY); }
+
 UntypedFile::~UntypedFile() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -56,7 +70,8 @@ void UntypedFile::OpenRead(const std::string& systemPath) {
     fd_ = OpenChecked(NativePath(systemPath), O_RDONLY);
     writing_ = false;
     position_ = 0;
-    bufPos_ = bufLen_ = 0;
+    bufStart_ = 0;
+    bufLen_ = sideLen_ = 0;
     buf_.resize(kBufferSize);
 }
 
@@ -65,52 +80,78 @@ void UntypedFile::Create(const std::string& systemPath) {
     fd_ = OpenChecked(NativePath(systemPath), O_WRONLY | O_CREAT | O_TRUNC);
     writing_ = true;
     position_ = 0;
-    bufPos_ = bufLen_ = 0;
+    bufStart_ = 0;
+    bufLen_ = sideLen_ = 0;
     buf_.resize(kBufferSize);
 }
 
-size_t UntypedFile::FillBuffer() {
-    bufPos_ = 0;
-    for (;;) {
-        const ssize_t r = ::read(fd_, buf_.data(), buf_.size());
+// Up to n bytes at `at` into dest; fewer only at the end of the file.
+size_t UntypedFile::ReadFile(uint64_t at, void* dest, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(fd_, static_cast<char*>(dest) + done, n - done, static_cast<off_t>(at + done));
         if (r < 0) {
             if (errno == EINTR) continue;
-            bufLen_ = 0;
             EInOutError::RaiseErrno(errno);
         }
-        bufLen_ = static_cast<size_t>(r);
-        return bufLen_;
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
     }
+    return done;
 }
 
+// Reads go to the file at the position they are for (pread), so a seek costs nothing
+// until a read needs bytes that no buffer holds.
 size_t UntypedFile::ReadCounted(void* dest, size_t n) {
     if (fd_ < 0 || writing_) throw EInOutError(kIoAccessDenied);
     unsigned char* out = static_cast<unsigned char*>(dest);
     size_t done = 0;
     while (done < n) {
-        if (bufPos_ == bufLen_) {
-            // Large reads skip the buffer, which is then empty at the new position.
-            if (n - done >= buf_.size()) {
-                bufPos_ = bufLen_ = 0;
-                const ssize_t r = ::read(fd_, out + done, n - done);
-                if (r < 0) {
-                    if (errno == EINTR) continue;
-                    EInOutError::RaiseErrno(errno);
-                }
-                if (r == 0) break;
-                done += static_cast<size_t>(r);
-                position_ += static_cast<uint64_t>(r);
-                continue;
-            }
-            if (FillBuffer() == 0) break;
+        if (position_ >= bufStart_ && position_ < bufStart_ + bufLen_) {
+            const size_t take = std::min<uint64_t>(n - done, bufStart_ + bufLen_ - position_);
+            std::memcpy(out + done, buf_.data() + (position_ - bufStart_), take);
+            done += take;
+            position_ += take;
+            continue;
         }
-        const size_t take = std::min(n - done, bufLen_ - bufPos_);
-        std::memcpy(out + done, buf_.data() + bufPos_, take);
-        bufPos_ += take;
-        done += take;
-        position_ += take;
+        // Large reads skip the buffer, straight into the caller's memory.
+        if (n - done >= buf_.size()) {
+            const size_t got = ReadFile(position_, out + done, n - done);
+            done += got;
+            position_ += got;
+            break;
+        }
+        bufStart_ = position_;
+        bufLen_ = 0;
+        bufLen_ = ReadFile(position_, buf_.data(), buf_.size());
+        if (bufLen_ == 0) break;
     }
     return done;
+}
+
+size_t UntypedFile::ReadAt(uint64_t position, void* dest, size_t n) {
+    if (fd_ < 0 || writing_) throw EInOutError(kIoAccessDenied);
+    // Names: inside the read-ahead a copy; elsewhere from a small buffer of their own,
+    // so that records and the names they point to do not evict each other.
+    if (Buffered(buf_, bufStart_, bufLen_, position, n, dest)) return n;
+    if (Buffered(side_, sideStart_, sideLen_, position, n, dest)) return n;
+    if (position > kMaxOffset) EInOutError::RaiseErrno(EINVAL);
+    if (n > kSideBufferSize) return ReadFile(position, dest, n);
+    side_.resize(kSideBufferSize);
+    sideStart_ = position;
+    sideLen_ = 0;
+    sideLen_ = ReadFile(position, side_.data(), side_.size());
+    const size_t got = std::min(n, sideLen_);
+    std::memcpy(dest, side_.data(), got);
+    return got;
+}
+
+size_t InputFile::ReadAt(uint64_t position, void* dest, size_t n) {
+    const uint64_t back = Position();
+    Seek(position);
+    const size_t got = ReadCounted(dest, n);
+    Seek(back);
+    return got;
 }
 
 void InputFile::Read(void* dest, size_t n) {
@@ -138,18 +179,17 @@ void UntypedFile::FlushWrites() {
 
 void UntypedFile::Seek(uint64_t position) {
     if (fd_ < 0) throw EInOutError(kIoAccessDenied);
-    if (writing_) FlushWrites();
-    // A seek inside the read-ahead just moves within it.
-    const uint64_t bufStart = position_ - bufPos_;
-    if (!writing_ && position >= bufStart && position <= bufStart + bufLen_) {
-        bufPos_ = static_cast<size_t>(position - bufStart);
+    if (!writing_) {
+        // Inside the read-ahead (or at its end) it just moves; elsewhere too, until a read.
+        if (position > kMaxOffset && !(position >= bufStart_ && position <= bufStart_ + bufLen_))
+            EInOutError::RaiseErrno(EINVAL);
         position_ = position;
         return;
     }
+    FlushWrites();
     if (position > kMaxOffset) EInOutError::RaiseErrno(EINVAL);
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) EInOutError::RaiseErrno(errno);
     position_ = position;
-    bufPos_ = bufLen_ = 0;
 }
 
 uint64_t UntypedFile::Size() const {

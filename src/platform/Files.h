@@ -18,6 +18,8 @@ public:
     virtual size_t ReadCounted(void* dest, size_t n) = 0;
     // Exactly n bytes, or "Read beyond end of file" (what was there is consumed).
     void Read(void* dest, size_t n);
+    // Up to n bytes at `position`, fewer only at the end; the position stays where it was.
+    virtual size_t ReadAt(uint64_t position, void* dest, size_t n);
     virtual void Seek(uint64_t position) = 0;
     virtual uint64_t Position() const = 0;
     virtual uint64_t Size() const = 0;
@@ -32,11 +34,13 @@ public:
     UntypedFile(const UntypedFile&) = delete;
     UntypedFile& operator=(const UntypedFile&) = delete;
 
-    void OpenRead(const std::string& systemPath);  // reading only
+    // Reading only; anything but a regular file is "File access denied".
+    void OpenRead(const std::string& systemPath);
     void Create(const std::string& systemPath);    // new empty file, writing
     bool IsOpen() const { return fd_ >= 0; }
 
     size_t ReadCounted(void* dest, size_t n) override;
+    size_t ReadAt(uint64_t position, void* dest, size_t n) override;
     void Write(const void* src, size_t n);
     void Seek(uint64_t position) override;
     uint64_t Position() const override { return position_; }
@@ -45,15 +49,22 @@ public:
 
 private:
     void FlushWrites();
-    size_t FillBuffer();
+    size_t ReadFile(uint64_t at, void* dest, size_t n);
 
     int fd_ = -1;
     bool writing_ = false;
     uint64_t position_ = 0;          // logical position in the file
-    std::vector<unsigned char> buf_; // read-ahead or pending writes
-    size_t bufPos_ = 0;
+    std::vector<unsigned char> buf_; // read-ahead (from bufStart_) or pending writes
+    uint64_t bufStart_ = 0;
     size_t bufLen_ = 0;
+    std::vector<unsigned char> side_;  // ReadAt's bytes, from sideStart_
+    uint64_t sideStart_ = 0;
+    size_t sideLen_ = 0;
 };
+
+// A descriptor for reading a regular file (opened without blocking, then blocking),
+// for readers that take one; raises EInOutError as UntypedFile::OpenRead does.
+int OpenRegularFile(const std::string& systemPath);
 
 // Bytes in memory read as a file opened for reading, under the same end-of-file,
 // short-read, seek and close rules. The bytes are not copied: they must outlive it.

@@ -12,6 +12,8 @@ public:
     // Ends the account: the diagnostic log writes its closing lines and closes its
     // file; sinks with nothing to finish do nothing.
     virtual void Close() {}
+    // True for a sink that drops every line: writers may skip making them.
+    virtual bool DropsLines() const { return false; }
 };
 
 }  // namespace qmo

@@ -289,9 +289,47 @@ namespace {
 
 const char kHex[] = "0123456789ABCDEF";
 
+struct InflateResult {
+    size_t produced = 0;
+    bool ok = false;  // the stream ended inside the packed bytes and the output
+};
+
+// One zlib stream of `packed` bytes from the input into out[0 .. capacity), read in
+// pieces: memory stays the piece's size whatever the size field says, and inflating
+// stops once the output is full and the stream cannot go on (as uncompress would).
+InflateResult InflateInto(InputFile& file, uint64_t packed, uint8_t* out, size_t capacity) {
+    z_stream zs {};
+    if (::inflateInit(&zs) != Z_OK) throw std::bad_alloc();
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, ::inflateEnd);
+    std::array<uint8_t, 16384> piece;
+    zs.next_out = out;
+    zs.avail_out = static_cast<uInt>(capacity);
+    uint64_t left = packed;
+    int rc = Z_OK;
+    for (;;) {
+        if (zs.avail_in == 0 && left > 0) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
+            const size_t got = file.ReadCounted(piece.data(), want);
+            if (got == 0) break;
+            left -= got;
+            zs.next_in = piece.data();
+            zs.avail_in = static_cast<uInt>(got);
+        }
+        rc = ::inflate(&zs, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) break;
+        if (rc == Z_BUF_ERROR && (zs.avail_out == 0 || left == 0)) break;  // no progress possible
+    }
+    return {capacity - zs.avail_out, rc == Z_STREAM_END};
+}
+
 }  // namespace
 
 void ReadCompressedBlock(InputFile& file, uint8_t* dest, int32_t highIndex, int32_t& size) {
+    size_t produced = 0;
+    ReadCompressedBlock(file, dest, highIndex, size, produced);
+}
+
+void ReadCompressedBlock(InputFile& file, uint8_t* dest, int32_t highIndex, int32_t& size, size_t& produced) {
     const size_t capacity = highIndex < 0 ? 0 : static_cast<size_t>(highIndex) + 1;
     uint8_t header[11];
     file.Read(header, sizeof header);
@@ -306,7 +344,8 @@ void ReadCompressedBlock(InputFile& file, uint8_t* dest, int32_t highIndex, int3
             if (unpackedSize > capacity)
                 throw EComprError("Compressed block: " + std::to_string(unpackedSize) +
                                   " bytes do not fit the destination (" + std::to_string(capacity) + " bytes)");
-            size = static_cast<int32_t>(file.ReadCounted(dest, unpackedSize));
+            produced = file.ReadCounted(dest, unpackedSize);
+            size = static_cast<int32_t>(produced);
             return;
         }
         // Zeroed, so that a token cut off in the block's first chunk reads zeros.
@@ -322,10 +361,11 @@ void ReadCompressedBlock(InputFile& file, uint8_t* dest, int32_t highIndex, int3
             // A chunk cut short by the end of the file is decoded as far as it goes; if
             // bytes are still owed, the next length read fails.
             const size_t got = file.ReadCounted(chunk.data(), length);
-            const uint16_t produced = LzDecodeChunk(chunk, static_cast<uint16_t>(got), dest, pos, capacity);
-            pos += produced;
-            remaining -= produced;
+            const uint16_t out = LzDecodeChunk(chunk, static_cast<uint16_t>(got), dest, pos, capacity);
+            pos += out;
+            remaining -= out;
         } while (remaining > 0);
+        produced = pos;
         return;
     }
 
@@ -334,14 +374,13 @@ void ReadCompressedBlock(InputFile& file, uint8_t* dest, int32_t highIndex, int3
             throw EComprError("Compressed block: " + std::to_string(unpackedSize) +
                               " bytes do not fit the destination (" + std::to_string(capacity) + " bytes)");
         // A payload longer than the rest of the file fails the read anyway: fail it
-        // before allocating, so a forged size costs no memory.
-        if (packedSize > file.Size() - std::min(file.Size(), file.Position()))
-            throw EInOutError(kIoReadBeyondEof);
-        std::unique_ptr<uint8_t[]> packed(new uint8_t[packedSize ? packedSize : 1]);
-        file.Read(packed.get(), packedSize);
-        uLongf outLen = unpackedSize;
-        const int rc = ::uncompress(dest, &outLen, packed.get(), packedSize);
-        size = rc == Z_OK ? static_cast<int32_t>(outLen) : static_cast<int32_t>(unpackedSize);
+        // before reading.
+        const uint64_t start = file.Position();
+        if (packedSize > file.Size() - std::min(file.Size(), start)) throw EInOutError(kIoReadBeyondEof);
+        const InflateResult r = InflateInto(file, packedSize, dest, unpackedSize);
+        file.Seek(start + packedSize);
+        size = r.ok ? static_cast<int32_t>(r.produced) : static_cast<int32_t>(unpackedSize);
+        produced = r.produced;
         return;
     }
 

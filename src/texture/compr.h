@@ -29,6 +29,10 @@ constexpr uint16_t kBlockKindZlib = 0xDDCC;
 // Chunk lengths are read while decoded bytes are owed, so a file that ends inside chunk
 // data (decoded as far as it goes) fails at the next length: "Read beyond end of file".
 void ReadCompressedBlock(InputFile& file, uint8_t* dest, int32_t highIndex, int32_t& size);
+// The same, with `produced` the bytes actually written to dest: less than the image
+// when a stream ends early or breaks. A zlib stream is inflated as it is read, so
+// memory does not follow its size field.
+void ReadCompressedBlock(InputFile& file, uint8_t* dest, int32_t highIndex, int32_t& size, size_t& produced);
 
 // The block reader's chunk buffer: one chunk's bytes, and after them whatever earlier
 // chunks of the block left there.

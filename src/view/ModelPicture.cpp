@@ -2,6 +2,8 @@
 
 #include "mesh/Fit.h"
 #include "mesh/ModelReader.h"
+#include "platform/Exceptions.h"
+#include "texture/GctFile.h"
 
 #include <GL/gl.h>
 
@@ -19,7 +21,8 @@ TModelPicture::~TModelPicture() {
 
 void TModelPicture::Load(const std::string& path, MaterialNumber startingMat) {
     store_->ClearForNewModel();
-    LoadMesh(path, startingMat, *store_, quiet_, [this](const std::string& c) { SetCaption(c); });
+    LoadMesh(path, startingMat, *store_, none_, [this](const std::string& c) { SetCaption(c); },
+             TableBounds::CheckedFirst);
 }
 
 void TModelPicture::Fit(int width, int height, Vec3 turn) {
@@ -30,7 +33,17 @@ void TModelPicture::Fit(int width, int height, Vec3 turn) {
     glRotatef(turn.z, 0, 0, 1);
 }
 
-void TModelPicture::PrepareTextures() { qmo::PrepareTextures(textures_, *this); }
+void TModelPicture::PrepareTextures() {
+    quiet_.last.clear();
+    try {
+        qmo::PrepareTextures(textures_, *this);
+    } catch (const std::exception& e) {
+        // The texture step logs "PATH..." before it reads each file.
+        const std::string& line = quiet_.last;
+        if (line.size() <= 3 || line.compare(line.size() - 3, 3, "...") != 0) throw;
+        throw TextureReadError(line.substr(0, line.size() - 3), e);
+    }
+}
 
 void TModelPicture::DrawFrame() {
     ClearFrame();

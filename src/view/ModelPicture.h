@@ -19,13 +19,15 @@ public:
     TModelPicture(std::string materialDir, Warn warn);
     ~TModelPicture() override;  // frees the texture objects and the recorded faces: the context must still be current
 
-    // Reads the model as the viewer's load does.
+    // Reads the model as the viewer's load does, a table that cannot lie inside the
+    // file refused before it is read.
     void Load(const std::string& path, MaterialNumber startingMat);
     // The view after a resize to width x height and the fit: the fit scale, then
     // `turn` degrees about X, Y and Z in that order, as the initial rotation is applied.
     void Fit(int width, int height, Vec3 turn);
     // What the first frame's texture step does: prepares the set for the first face's
-    // material unless it is prepared already (or wireframe drawing is on).
+    // material unless it is prepared already (or wireframe drawing is on). A texture
+    // that cannot be read fails with "Cannot read the texture PATH: reason".
     void PrepareTextures();
     // One frame without a turn: clear, then the model with its textures and axes.
     void DrawFrame();
@@ -47,11 +49,20 @@ public:
     bool AxesChecked() const override { return axes; }
 
 private:
-    struct NoLines : LineSink {
-        void LogLine(const std::string&) override {}
+    // The viewer's account lines have no place in a picture; the last one names the
+    // texture file being read when a read fails.
+    struct LastLine : LineSink {
+        std::string last;
+        void LogLine(const std::string& text) override { last = text; }
     };
 
-    NoLines quiet_;  // the viewer's account lines have no place in a picture
+    struct NoLines : LineSink {
+        void LogLine(const std::string&) override {}
+        bool DropsLines() const override { return true; }
+    };
+
+    LastLine quiet_;
+    NoLines none_;  // the model's load
     std::unique_ptr<MeshStore> store_;
     TextureSet textures_;
     std::string materialDir_;

@@ -114,7 +114,7 @@ TEST(ExportOne, ErrorsWarningsAndUsageSayWhatHappened) {
     }
     EXPECT_FALSE(std::filesystem::exists(d.File("o.glb")));
 
-    // A broken texture: the decompressor's message, and nothing under the final name.
+    // A broken texture: named, with what is wrong with it, and nothing under the final name.
     Bytes wrongKind = Gct8(0);
     wrongKind[17] = 0x50;
     wrongKind[18] = 0x4B;
@@ -122,7 +122,8 @@ TEST(ExportOne, ErrorsWarningsAndUsageSayWhatHappened) {
     TempDir scratch;
     ToolRun r = Qmotool("export " + ship + " " + d.File("t.glb"), scratch);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "_BlockRead: Unknown format (504B)\n");
+    EXPECT_EQ(r.err, "Cannot read the texture " + d.Path() +
+                         "/mat/00022000.gct: its data is not a compressed block (it starts with 504B)\n");
     EXPECT_FALSE(std::filesystem::exists(d.File("t.glb")));
 
     // A texture too large for a slot: a warning, as the viewer logs it.
@@ -132,12 +133,13 @@ TEST(ExportOne, ErrorsWarningsAndUsageSayWhatHappened) {
     EXPECT_EQ(r.err, "warning: " + d.Path() + "/mat/00022000.gct: an image of 512 x 256 pixels does not fit a texture "
                      "slot; skipped\n");
 
-    // A wrong magic: the viewer's message, and the file is read on all the same.
+    // A wrong magic: said, and the file is read on all the same, as the viewer does.
     WriteFile(d.File("mat/00022000.gct"),
               GctFile(8, 8, StoredWholeBlock(SolidImage(8, 8, 1, 2, 3)), std::string("CRGB\0\0\0\0", 8)));
     r = Qmotool("export " + ship + " " + d.File("t.glb"), scratch);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "warning: LoadCompressedTextures (" + d.Path() + "/mat/00022000.gct): Invalid format: CRGB\n");
+    EXPECT_EQ(r.err, "warning: " + d.Path() +
+                         "/mat/00022000.gct: not a texture file (it starts with \"CRGB\"); read as one all the same\n");
 
     // Never over an input.
     WriteFile(d.File("mat/00022000.gct"), Gct8(1));
@@ -163,7 +165,7 @@ TEST(ExportOne, ErrorsWarningsAndUsageSayWhatHappened) {
     // An output that cannot be written.
     r = Qmotool("export " + ship + " " + d.File("nodir/o.glb"), scratch);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Cannot write " + d.File("nodir/o.glb") + ": No such file or directory\n");
+    EXPECT_EQ(r.err, "Cannot write " + d.File("nodir/o.glb") + ": File not found\n");
 }
 
 TEST(BatchRunner, RunsJobsAtOnceCountsFailuresAndReportsEachItem) {

@@ -571,3 +571,75 @@ TEST(GctFile, AReadErrorAnywhereEndsTheReadWithItsMessage) {
         }
     }
 }
+
+namespace {
+
+// A file of `size` bytes: `head`, then zeros, as a sparse file reads; counts the bytes
+// read so that a test sees what a size field made the reader take.
+class SparseFile : public InputFile {
+public:
+    SparseFile(Bytes head, uint64_t size) : head_(std::move(head)), size_(size) {}
+    size_t ReadCounted(void* dest, size_t n) override {
+        const size_t take = static_cast<size_t>(std::min<uint64_t>(n, pos_ < size_ ? size_ - pos_ : 0));
+        auto* out = static_cast<uint8_t*>(dest);
+        for (size_t k = 0; k < take; ++k) out[k] = pos_ + k < head_.size() ? head_[size_t(pos_ + k)] : 0;
+        pos_ += take;
+        delivered += take;
+        return take;
+    }
+    void Seek(uint64_t position) override { pos_ = position; }
+    uint64_t Position() const override { return pos_; }
+    uint64_t Size() const override { return size_; }
+    void Close() override {}
+    uint64_t delivered = 0;
+
+private:
+    Bytes head_;
+    uint64_t size_, pos_ = 0;
+};
+
+}  // namespace
+
+TEST(ReadCompressedBlock, AZlibSizeFieldCostsNothingTheStreamDoesNotUse) {
+    // A 4 x 4 image whose packed size claims 3 GiB of a (sparse) file that has them.
+    const Bytes image = fixtures::NoiseImage(4, 4, 7);
+    Bytes block = fixtures::ZlibBlock(image);
+    const uint32_t packed = 3u << 30;
+    for (int k = 0; k < 4; ++k) block[size_t(2 + k)] = uint8_t(packed >> (8 * k));
+    SparseFile f(block, 11 + uint64_t {packed} + 5);
+    std::vector<uint8_t> dest(kTexturePixelBytes, 0xEE);
+    int32_t size = 0;
+    size_t produced = 0;
+    ReadCompressedBlock(f, dest.data(), kTextureHighIndex, size, produced);
+    EXPECT_EQ(size, 48);
+    EXPECT_EQ(produced, 48u);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), dest.begin()));
+    EXPECT_LT(f.delivered, 64u * 1024);
+    EXPECT_EQ(f.Position(), 11 + uint64_t {packed});  // behind the block, as its size says
+    // Past the end of the file it is the end-of-file error, before anything is read.
+    SparseFile cut(block, 11 + uint64_t {packed} - 1);
+    EXPECT_EQ(testutil::ErrorOf([&] { ReadCompressedBlock(cut, dest.data(), kTextureHighIndex, size, produced); }),
+              "Read beyond end of file");
+    EXPECT_EQ(cut.delivered, 11u);
+}
+
+TEST(ReadCompressedBlock, ProducedCountsWhatTheBlockGaveEvenWhenItsSizeSaysMore) {
+    const Bytes image = fixtures::NoiseImage(8, 2, 3);  // 48 bytes
+    Bytes cut = fixtures::ZlibBlock(image, 0);  // stored deflate: every packed byte is an image byte
+    for (int k = 0; k < 4; ++k) cut[size_t(2 + k)] = uint8_t(20 >> (8 * k));  // 20 of its bytes
+    Bytes shortZlib = fixtures::ZlibBlock(image);
+    for (int k = 0; k < 4; ++k) shortZlib[size_t(6 + k)] = uint8_t(100 >> (8 * k));  // says 100
+    for (const auto& [what, block, size, produced] : std::vector<std::tuple<std::string, Bytes, int32_t, size_t>> {
+             {"zlib shorter than its size", shortZlib, 48, 48},
+             {"zlib cut short", cut, 48, 13},
+             {"stored cut short", Cat(fixtures::BlockHeader(0xCCCC, 0, 100, 0), {1, 2, 3}), 3, 3},
+             {"lz whole", fixtures::LzChunkedBlock(image, 20), 48, 48}}) {
+        MemoryFile f(block.data(), block.size());
+        std::vector<uint8_t> dest(kTexturePixelBytes);
+        int32_t gotSize = 0;
+        size_t gotProduced = 99999;
+        ReadCompressedBlock(f, dest.data(), kTextureHighIndex, gotSize, gotProduced);
+        EXPECT_EQ(gotSize, size) << what;
+        EXPECT_EQ(gotProduced, produced) << what;
+    }
+}

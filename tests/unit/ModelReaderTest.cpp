@@ -255,3 +255,52 @@ TEST(LoadMesh, AReadErrorAnywhereEndsTheLoadWithItsMessage) {
         EXPECT_EQ(l.caption, "Model Viewer") << n;
     }
 }
+
+TEST(LoadMesh, CheckedFirstRefusesATableThatCannotLieInsideTheFileBeforeReadingIt) {
+    const Bytes whole = SmallModel();
+    const uint32_t huge = 0xFFFFFFFF;
+    const std::string lastMaterial = "Material #1: FN = \"b.lif\", MAT = \"00022001.mat\"";
+    struct Case {
+        std::string what;
+        size_t at;  // the count's offset
+        std::string lastLine;
+        int verts, normals, faces;  // what the store holds at the error
+    } cases[] = {
+        {"public materials", 24, "4294967295 public materials", 0, 0, 0},
+        {"other materials", 28, lastMaterial, 0, 0, 0},
+        {"objects", 40, lastMaterial, 0, 0, 0},
+        {"vertices", 68 + 8, "# of polygons: 1", 0, 0, 0},
+        {"face normals", 68 + 12, "# of polygons: 1", 3, 0, 0},
+        {"polygons", 68 + 20, "# of polygons: 4294967295", 3, 3, 0},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = whole;
+        Put32At(bytes, c.at, huge);
+        MemoryFile in(bytes.data(), bytes.size());
+        Loaded l;
+        try {
+            LoadMesh(in, 22000, *l.store, l.log, [](const std::string&) {}, TableBounds::CheckedFirst);
+        } catch (const Exception& e) {
+            l.error = e.Message();
+        }
+        EXPECT_EQ(l.error, "Read beyond end of file") << c.what;
+        ASSERT_FALSE(l.log.lines.empty()) << c.what;
+        EXPECT_EQ(l.log.lines.back(), c.lastLine) << c.what;
+        EXPECT_EQ(l.store->vert.Count(), c.verts) << c.what;
+        EXPECT_EQ(l.store->vtnm.Count(), c.normals) << c.what;
+        EXPECT_EQ(l.store->face.Count(), c.faces) << c.what;
+    }
+    // An empty table may point past the end: nothing is read there.
+    Bytes empty = WriteModel(Model {});
+    Put32At(empty, 32, 0x17000044);
+    MemoryFile in(empty.data(), empty.size());
+    Loaded ok;
+    EXPECT_NO_THROW(LoadMesh(in, 22000, *ok.store, ok.log, [](const std::string&) {}, TableBounds::CheckedFirst));
+
+    // As the viewer reads, the objects that are there are read and logged first.
+    Bytes bytes = whole;
+    Put32At(bytes, 40, huge);
+    const Loaded asRead = LoadBytes(bytes);
+    EXPECT_EQ(asRead.error, "Read beyond end of file");
+    EXPECT_NE(std::find(asRead.log.lines.begin(), asRead.log.lines.end(), "Object[1]: b"), asRead.log.lines.end());
+}

@@ -161,7 +161,7 @@ TEST(PictureCommands, ThumbnailsOfModelsAndTexturesFromPathsAndUris) {
     EXPECT_NEAR(qBlue(wall.pixel(0, 0)), gradient[2], 8);
 }
 
-TEST(PictureCommands, ErrorsGiveTheViewersTextsAndLeaveNoFile) {
+TEST(PictureCommands, ErrorsSayWhatIsWrongNameTheTextureAndLeaveNoFile) {
     QMO_SKIP_WITHOUT_PICTURES();
     PictureGame game;
     WriteFile(game.File("cut.qmo"), Bytes(30, 0));
@@ -182,10 +182,14 @@ TEST(PictureCommands, ErrorsGiveTheViewersTextsAndLeaveNoFile) {
         {{"render", Q(game.File("none.qmo")), Q(out)}, "File not found\n"},
         {{"render", Q(game.File("cut.qmo")), Q(out)}, "Read beyond end of file\n"},
         {{"render", "--game-dir", Q(badGame.Path()), Q(game.File("multi.qmo")), Q(out)},
-         "_BlockRead: Unknown format (504B)\n"},
+         "Cannot read the texture " + badGame.Path() +
+             "/mat/00022000.gct: its data is not a compressed block (it starts with 504B)\n"},
         {{"thumbnail", Q(game.File("cut.qmo")), Q(out)}, "Read beyond end of file\n"},
-        {{"thumbnail", Q(game.File("none.gct")), Q(out)}, "File not found\n"},
-        {{"thumbnail", Q(game.File("kind.gct")), Q(out)}, "_BlockRead: Unknown format (504B)\n"},
+        {{"thumbnail", Q(game.File("none.gct")), Q(out)},
+         "Cannot read the texture " + game.File("none.gct") + ": File not found\n"},
+        {{"thumbnail", Q(game.File("kind.gct")), Q(out)},
+         "Cannot read the texture " + game.File("kind.gct") +
+             ": its data is not a compressed block (it starts with 504B)\n"},
         {{"thumbnail", Q(game.File("picture.bmp")), Q(out)},
          game.File("picture.bmp") + ": not a model (.qmo) or texture (.gct) file\n"},
         {{"thumbnail", Q(game.File("picture.png")), Q(out)},

@@ -81,21 +81,22 @@ TEST(Qmotool, TextureReportsAWrongMagicAndGoesOnButFailsOnErrors) {
     WriteFile(d.File("m.gct"), GctFile(4, 4, StoredWholeBlock(SolidImage(4, 4, 9, 9, 9)), "CRGX____"));
     ToolRun r = Qmotool("texture " + d.File("m.gct") + " " + d.File("m.png"), d);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "LoadCompressedTextures (" + d.File("m.gct") + "): Invalid format: CRGX____\n");
+    EXPECT_EQ(r.err, d.File("m.gct") + ": not a texture file (it starts with \"CRGX____\"); read as one all the same\n");
     Bytes bad = GctFile(4, 4, StoredWholeBlock(SolidImage(4, 4, 9, 9, 9)));
     bad[17] = 0x50;
     bad[18] = 0x4B;
     WriteFile(d.File("k.gct"), bad);
     r = Qmotool("texture " + d.File("k.gct") + " " + d.File("k.png"), d);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "_BlockRead: Unknown format (504B)\n");
+    EXPECT_EQ(r.err, "Cannot read the texture " + d.File("k.gct") +
+                         ": its data is not a compressed block (it starts with 504B)\n");
     WriteFile(d.File("big.gct"), GctFile(512, 256, StoredWholeBlock({1, 2, 3})));
     EXPECT_EQ(Qmotool("texture " + d.File("big.gct") + " " + d.File("big.png"), d).status, 1);
     // Not a texture at all: the viewer reads on after the magic, and the size is what fails.
     WriteFile(d.File("p.bmp"), GctFile(512, 256, StoredWholeBlock({1, 2, 3}), "BM6_____"));
     r = Qmotool("texture " + d.File("p.bmp") + " " + d.File("p.png"), d);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "LoadCompressedTextures (" + d.File("p.bmp") + "): Invalid format: BM6_____\n"
+    EXPECT_EQ(r.err, d.File("p.bmp") + ": not a texture file (it starts with \"BM6_____\"); read as one all the same\n"
                      "Image of 512 x 256 pixels does not fit a texture slot (202800 bytes)\n");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(d.File("p.png"))));
 }
