@@ -50,7 +50,8 @@ bool ReadBuffer(std::vector<unsigned char>* out, std::string* err, const std::st
     return true;
 }
 bool Exists(const std::string& path, void* user) {
-    return !static_cast<const GltfSource*>(user)->baseDir.empty() && std::ifstream(path).good();
+    std::error_code ec;  // opening a pipe to ask would block
+    return !static_cast<const GltfSource*>(user)->baseDir.empty() && std::filesystem::is_regular_file(path, ec);
 }
 std::string Expand(const std::string& path, void*) { return path; }
 bool NoWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }

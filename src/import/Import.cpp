@@ -7,25 +7,27 @@
 #include "import/StoreModel.h"
 #include "mesh/ModelDecoder.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/FilesReplaced.h"
 #include "platform/Paths.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <filesystem>
+#include <optional>
 
 namespace qmo {
 namespace {
 
 // Larger inputs are no model the viewer could hold, even with their images inside.
-constexpr qint64 kMaxInputBytes = qint64 {1} << 30;
+constexpr uint64_t kMaxInputBytes = uint64_t {1} << 30;
 
 std::vector<uint8_t> ReadInput(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) throw Exception("Cannot read " + path + ": " + f.errorString().toStdString());
-    if (f.size() > kMaxInputBytes) throw Exception(path + ": larger than 1 GiB, no model the viewer could hold");
-    const QByteArray b = f.readAll();
-    return {b.begin(), b.end()};
+    RequireRegularInput(path);  // no pipe or device that blocks or never ends
+    UntypedFile f;
+    f.OpenRead(path);
+    if (f.Size() > kMaxInputBytes) throw Exception(path + ": larger than 1 GiB, no model the viewer could hold");
+    std::vector<uint8_t> bytes(size_t(f.Size()));
+    bytes.resize(f.ReadCounted(bytes.data(), bytes.size()));
+    return bytes;
 }
 
 }  // namespace
@@ -34,11 +36,15 @@ void ImportModel(const std::string& inPath, const std::string& outPath, const Im
                  LineSink& account) {
     RefuseToOverwrite(inPath, outPath);
     if (!options.templatePath.empty()) RefuseToOverwrite(options.templatePath, outPath);
+    OutputTarget(outPath);  // a pipe, device or folder is refused before any work
     const std::string ext = AsciiLower(std::filesystem::path(inPath).extension().string());
     if (ext != ".glb" && ext != ".gltf" && ext != ".obj")
         throw Exception("import reads .glb, .gltf or .obj, not '" + inPath + "'");
     std::optional<ModelFile> templ;
-    if (!options.templatePath.empty()) templ = ReadModelFile(options.templatePath);
+    if (!options.templatePath.empty()) {
+        RequireRegularInput(options.templatePath);
+        templ = ReadModelFile(options.templatePath);
+    }
 
     const std::vector<uint8_t> bytes = ReadInput(inPath);
     ImportedMesh mesh;
@@ -49,7 +55,7 @@ void ImportModel(const std::string& inPath, const std::string& outPath, const Im
         source.data = bytes.data();
         source.size = bytes.size();
         source.binary = ext == ".glb";
-        source.baseDir = QFileInfo(QString::fromStdString(inPath)).absolutePath().toStdString();
+        source.baseDir = std::filesystem::absolute(inPath).parent_path().string();  // bytes, as given
         source.label = inPath;
         mesh = ReadGltfModel(source);
     }

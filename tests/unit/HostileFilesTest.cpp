@@ -43,6 +43,8 @@ void WriteGame(const std::string& dir) {
     buffer.open(QIODevice::WriteOnly);
     png.save(&buffer, "PNG");
     WriteFile(dir + "/wood.png", Bytes(bytes.begin(), bytes.end()));
+    const std::string obj = "o tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    WriteFile(dir + "/tri.obj", Bytes(obj.begin(), obj.end()));
 }
 
 // Each command that writes a file, writing `out`, with inputs from the game folder.
@@ -51,7 +53,8 @@ std::vector<std::vector<std::string>> Writers(const std::string& game, const std
             {"pack", game + "/wood.png", out},
             {"thumbnail", game + "/mat/00022000.gct", out},
             {"render", game + "/box.qmo", out},
-            {"export", game + "/box.qmo", out}};
+            {"export", game + "/box.qmo", out},
+            {"import", game + "/tri.obj", out}};
 }
 
 bool IsPng(const std::string& path) {
@@ -117,7 +120,7 @@ TEST(HostileFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
     };
     const std::vector<Kind> kinds {{"fifo", "a named pipe"}, {"random", "a device"}, {"dir", "a directory"}};
     for (const Kind& k : kinds) {
-        for (const char* ext : {".qmo", ".gct", ".png"}) {
+        for (const char* ext : {".qmo", ".gct", ".png", ".glb"}) {
             const std::string p = d.File(k.name + ext);
             if (k.name == "fifo") {
                 ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
@@ -133,7 +136,9 @@ TEST(HostileFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
             {{"thumbnail", model, d.File("o.png")}, model},
             {{"thumbnail", gct, d.File("o.png")}, gct},
             {{"render", model, d.File("o.png")}, model},
-            {{"export", model, d.File("o.glb")}, model}};
+            {{"export", model, d.File("o.glb")}, model},
+            {{"import", d.File(k.name + ".glb"), d.File("o.qmo")}, d.File(k.name + ".glb")},
+            {{"import", "--template", model, d.File("tri.obj"), d.File("o.qmo")}, model}};
         for (const auto& [args, input] : runs) {
             SCOPED_TRACE(args[0] + " " + input);
             const ToolRun r = Qmotool(args, scratch);
@@ -142,6 +147,7 @@ TEST(HostileFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
         }
     }
     EXPECT_FALSE(fs::exists(d.File("o.png")));
+    EXPECT_FALSE(fs::exists(d.File("o.qmo")));
 }
 
 TEST(HostileFiles, NamesThatAreNotUtf8AreTheBytesGiven) {
