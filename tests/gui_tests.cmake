@@ -8,13 +8,6 @@ target_link_libraries(gui_tests PRIVATE qmo_no_conversion_warnings)
 gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
                      PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=xcb" RESOURCE_LOCK x_display)
 
-# The placement logic with a fake window needs no display.
-target_sources(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/PlacementTest.cpp
-                                  ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/PaletteTest.cpp
-                                  ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/ColorTest.cpp
-                                  ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/ModelListTest.cpp
-                                  ${CMAKE_CURRENT_SOURCE_DIR}/gl_free/MouseGesturesTest.cpp)
-target_link_libraries(unit_tests PRIVATE qmo_gui)
 target_compile_definitions(gui_tests PRIVATE QMOVIEW_PATH="$<TARGET_FILE:qmoview>")
 add_dependencies(gui_tests qmoview)
 target_compile_definitions(gui_tests PRIVATE QMOTOOL_PATH="$<TARGET_FILE:qmotool>")

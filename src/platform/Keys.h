@@ -1,21 +1,11 @@
 #pragma once
-// Windows virtual-key codes, mapped from Qt key events in one place.
+// The virtual-key code of a Qt key event (see KeyMap.h).
+#include "platform/KeyMap.h"
+
 class QKeyEvent;
 
 namespace qmo {
 
-enum VirtualKey : int {
-    VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
-    VK_OEM_PLUS = 0xBB, VK_OEM_MINUS = 0xBD, VK_APPS = 0x5D, VK_NUMPAD0 = 0x60, VK_NUMPAD2 = 0x62, VK_NUMPAD4 = 0x64, VK_NUMPAD5 = 0x65, VK_NUMPAD6 = 0x66,
-    VK_NUMPAD7 = 0x67, VK_NUMPAD8 = 0x68, VK_NUMPAD9 = 0x69, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D,
-};
-
-// 0 for keys without a code here. Keypad digits arrive with the keypad modifier;
-// with NumLock off the keypad sends cursor keys, which map to their own codes.
-// A letter key is its Latin letter where the layout gives one (AZERTY's A is A);
-// where the layout's letter is another script's (Russian, Greek), it is the US
-// layout's letter at that key's place, from the native scan code (an xkb keycode),
-// as Windows' virtual keys are.
 int VirtualKeyOf(const QKeyEvent& event);
 bool CtrlHeld(const QKeyEvent& event);
 

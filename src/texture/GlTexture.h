@@ -1,19 +1,14 @@
 #pragma once
 // The single 256 x 256 bitmap texture: float RGBA texels filled from a bitmap file,
 // uploaded to whatever 2D texture object is bound.
+#include "texture/TexelColor.h"
+
 #include <array>
 #include <string>
 
 namespace qmo {
 
 class Bitmap;
-
-struct UnpackedColor {
-    float red, green, blue, alpha;
-};
-
-// 0x00BBGGRR to floats; -1 (a position outside the bitmap) gives red -1/255, alpha 1.
-UnpackedColor GlUnpackColor(int32_t value);
 
 class TGlTexture {
 public:

@@ -1,6 +1,5 @@
 #include "view/MeshView.h"
 
-#include "mesh/Fit.h"
 #include "mesh/ModelCaption.h"
 #include "mesh/ModelReader.h"
 #include "platform/Clock.h"
@@ -8,6 +7,7 @@
 #include "platform/Format.h"
 #include "platform/Keys.h"
 #include "view/GlUtils.h"
+#include "view/KeySteps.h"
 #include "view/Renderer.h"
 
 #include <QAction>
@@ -161,16 +161,7 @@ void TfrmMeshView::DrawMesh() {
 
 void TfrmMeshView::FitAndOrient(bool scale, bool rotate) {
     GlMakeCurrent();
-    glMatrixMode(GL_MODELVIEW);
-    if (scale) {
-        // No corners, a single point or non-finite coordinates: the scale is left alone.
-        if (const auto factor = FitScale(*store_)) glScalef(*factor, *factor, *factor);
-    }
-    if (rotate) {
-        glRotatef(initialRotation_.x, 1, 0, 0);
-        glRotatef(initialRotation_.y, 0, 1, 0);
-        glRotatef(initialRotation_.z, 0, 0, 1);
-    }
+    ApplyFitAndTurn(*store_, scale, rotate, initialRotation_);
     modelReady_ = true;
     ResetFpsCounter();
     Paint();
@@ -259,45 +250,15 @@ void TfrmMeshView::FormShow() { Reset1Click(); }
 void TfrmMeshView::Timer1Timer() { Paint(); }
 
 void TfrmMeshView::FormKeyDown(int key, bool ctrl) {
-    const float step = ctrl ? 6.0f : 2.0f;
-    if (key == VK_HOME) return Fit1Click();  // draws its frame
+    const KeyStep k = KeyStepOf(key, ctrl);
+    if (k.kind == KeyStep::Fit) return Fit1Click();  // draws its frame
     if (GlMakeCurrent()) {
         glMatrixMode(GL_MODELVIEW);
-        switch (key) {
-        case 0x41: glTranslatef(-step / 10, 0, 0); break;
-        case 0x53: glTranslatef(step / 10, 0, 0); break;
-        case 0x57: glTranslatef(0, step / 10, 0); break;
-        case 0x59: glTranslatef(0, -step / 10, 0); break;
-        case 0x43: glTranslatef(0, 0, step / 10); break;
-        case 0x58: glTranslatef(0, 0, -step / 10); break;
-        // Keyboards without a keypad (and the keypad with Num Lock off): the arrows,
-        // Page Up/Down and the main row's + and - do what the keypad's keys at their
-        // places do.
-        case VK_UP:
-        case VK_NUMPAD8: glRotatef(step, 1, 0, 0); break;
-        case VK_DOWN:
-        case VK_NUMPAD2: glRotatef(-step, 1, 0, 0); break;
-        case VK_LEFT:
-        case VK_NUMPAD4: glRotatef(step, 0, 1, 0); break;
-        case VK_RIGHT:
-        case VK_NUMPAD6: glRotatef(-step, 0, 1, 0); break;
-        case VK_NEXT:
-        case VK_NUMPAD7: glRotatef(step, 0, 0, 1); break;
-        case VK_PRIOR:
-        case VK_NUMPAD9: glRotatef(-step, 0, 0, 1); break;
-        case VK_NUMPAD5: Reset1Click(); break;
-        case VK_OEM_PLUS:
-        case VK_ADD: {
-            const float k = 0.525f * step;
-            glScalef(k, k, k);
-            break;
-        }
-        case VK_OEM_MINUS:
-        case VK_SUBTRACT: {
-            const float k = 1.9f / step;
-            glScalef(k, k, k);
-            break;
-        }
+        switch (k.kind) {
+        case KeyStep::Move: glTranslatef(k.x, k.y, k.z); break;
+        case KeyStep::Turn: glRotatef(k.degrees, k.x, k.y, k.z); break;
+        case KeyStep::Scale: glScalef(k.x, k.y, k.z); break;
+        case KeyStep::Reset: Reset1Click(); break;
         default: break;
         }
     }

@@ -1,11 +1,8 @@
 #include "view/ModelPicture.h"
 
-#include "mesh/Fit.h"
 #include "mesh/ModelReader.h"
 #include "platform/Exceptions.h"
 #include "texture/GctFile.h"
-
-#include <GL/gl.h>
 
 namespace qmo {
 
@@ -27,10 +24,7 @@ void TModelPicture::Load(const std::string& path, MaterialNumber startingMat) {
 
 void TModelPicture::Fit(int width, int height, Vec3 turn) {
     ResetViewport(width, height);
-    if (const auto factor = FitScale(*store_)) glScalef(*factor, *factor, *factor);
-    glRotatef(turn.x, 1, 0, 0);
-    glRotatef(turn.y, 0, 1, 0);
-    glRotatef(turn.z, 0, 0, 1);
+    ApplyFitAndTurn(*store_, true, true, turn);
 }
 
 void TModelPicture::PrepareTextures() {

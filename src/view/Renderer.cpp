@@ -1,5 +1,7 @@
 #include "view/Renderer.h"
 
+#include "mesh/Fit.h"
+
 #include <GL/gl.h>
 
 namespace qmo {
@@ -20,6 +22,17 @@ void ResetViewport(int width, int height) {
     glViewport(0, 0, width, height);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+void ApplyFitAndTurn(const MeshStore& store, bool scale, bool rotate, Vec3 turn) {
+    glMatrixMode(GL_MODELVIEW);
+    if (scale)
+        if (const auto factor = FitScale(store)) glScalef(*factor, *factor, *factor);
+    if (rotate) {
+        glRotatef(turn.x, 1, 0, 0);
+        glRotatef(turn.y, 0, 1, 0);
+        glRotatef(turn.z, 0, 0, 1);
+    }
 }
 
 void ClearFrame() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }

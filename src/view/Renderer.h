@@ -39,6 +39,11 @@ void ResetViewport(int width, int height);
 
 void ClearFrame();
 
+// A model's first view on the model-view matrix: its fit scale when `scale` (left
+// alone when the store has no corners, a single point or non-finite coordinates),
+// then when `rotate` `turn` degrees about X, Y and Z in that order.
+void ApplyFitAndTurn(const MeshStore& store, bool scale, bool rotate, Vec3 turn);
+
 // The turn of one frame about the ticked axes; nothing when none is ticked.
 void TurnModel(float angle, bool x, bool y, bool z);
 

@@ -1,24 +1,61 @@
-# Fails when a file under SRC includes a header of a higher layer of src/.
-# Layers, lowest first; a file may include its own layer and any lower one. loaders
-# (the image modules) sits on texture; nothing of the program includes it.
-# Usage: cmake -DSRC=<dir holding the layer folders> -P CheckIncludes.cmake
-set(layers platform mesh texture loaders view app)
+# Fails when a file includes a header of a higher layer, or sits in a folder that has
+# no layer: a new folder gets its place here before anything in it is built.
+# Layers, lowest first; a file may include its own layer and any lower one. Folders
+# joined by "|" share a layer and may include one another. loaders (the image modules)
+# sits on texture; nothing of the program includes it. export and import sit beside
+# view; tools (qmotool's commands, beside src/) sit above all.
+# Usage: cmake -DSRC=<dir holding the layer folders> [-DEXTRA=<more layer folders>]
+#              -P CheckIncludes.cmake
+cmake_minimum_required(VERSION 3.25)
+set(layers platform mesh texture loaders "view|export|import" app tools)
+# The layer rank of a folder name, -1 when it has none.
+function(rank_of name out)
+  set(rank -1)
+  set(i 0)
+  foreach(layer IN LISTS layers)
+    string(REPLACE "|" ";" names "${layer}")
+    if(name IN_LIST names)
+      set(rank ${i})
+    endif()
+    math(EXPR i "${i} + 1")
+  endforeach()
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
 get_filename_component(SRC "${SRC}" ABSOLUTE)
 if(NOT IS_DIRECTORY "${SRC}")
   message(FATAL_ERROR "no source directory: ${SRC}")
 endif()
+file(GLOB folders LIST_DIRECTORIES true "${SRC}/*")
+foreach(extra IN LISTS EXTRA)
+  get_filename_component(extra "${extra}" ABSOLUTE)
+  if(NOT IS_DIRECTORY "${extra}")
+    message(FATAL_ERROR "no source directory: ${extra}")
+  endif()
+  list(APPEND folders "${extra}")
+endforeach()
 set(bad "")
-foreach(layer IN LISTS layers)
-  list(FIND layers ${layer} rank)
-  file(GLOB_RECURSE files "${SRC}/${layer}/*.h" "${SRC}/${layer}/*.hpp" "${SRC}/${layer}/*.cpp"
-                          "${SRC}/${layer}/*.h.in")
+foreach(dir IN LISTS folders)
+  if(NOT IS_DIRECTORY "${dir}")
+    continue()
+  endif()
+  get_filename_component(layer "${dir}" NAME)
+  get_filename_component(parent "${dir}" DIRECTORY)
+  file(GLOB_RECURSE files "${dir}/*.h" "${dir}/*.hpp" "${dir}/*.cpp" "${dir}/*.h.in")
+  rank_of(${layer} rank)
+  if(rank LESS 0)
+    if(files)
+      list(APPEND bad "${layer}/: a folder of no layer (name its place in CheckIncludes.cmake)")
+    endif()
+    continue()
+  endif()
   foreach(f IN LISTS files)
     file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(line IN LISTS lines)
       if(line MATCHES "#[ \t]*include[ \t]*[\"<]([A-Za-z_]+)/")
-        list(FIND layers "${CMAKE_MATCH_1}" target)
+        rank_of(${CMAKE_MATCH_1} target)
         if(target GREATER rank)
-          file(RELATIVE_PATH rel "${SRC}" "${f}")
+          file(RELATIVE_PATH rel "${parent}" "${f}")
           string(STRIP "${line}" line)
           list(APPEND bad "${rel}: ${line} (${layer} may not depend on ${CMAKE_MATCH_1})")
         endif()

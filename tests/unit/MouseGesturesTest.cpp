@@ -1,5 +1,5 @@
 // Which drag a button starts and how the wheel's travel becomes notches.
-#include "view/MouseControl.h"
+#include "view/MouseGestures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "TestUtil.h"
-#include "app/mytools.h"
+#include "app/Placement.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 

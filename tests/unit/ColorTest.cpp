@@ -1,4 +1,4 @@
-#include "texture/GlTexture.h"
+#include "texture/TexelColor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "view/GlUtils.h"
+#include "view/PixelFormat.h"
 
 #include <QSurfaceFormat>
 
