@@ -50,8 +50,8 @@ bool ReadBuffer(std::vector<unsigned char>* out, std::string* err, const std::st
     return true;
 }
 bool Exists(const std::string& path, void* user) {
-    std::error_code ec;  // opening a pipe to ask would block
-    return !static_cast<const GltfSource*>(user)->baseDir.empty() && std::filesystem::is_regular_file(path, ec);
+    std::error_code ec;  // asked without opening it: a pipe would block; ReadBuffer says what is wrong
+    return !static_cast<const GltfSource*>(user)->baseDir.empty() && std::filesystem::exists(path, ec);
 }
 std::string Expand(const std::string& path, void*) { return path; }
 bool NoWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
