@@ -1,6 +1,7 @@
 #include "export/GltfWriter.h"
 
 #include "export/OutputFiles.h"
+#include "export/SideFiles.h"
 #include "platform/Exceptions.h"
 
 #include <QDir>
@@ -42,6 +43,26 @@ int AddView(tinygltf::Model& m, const void* data, size_t size, int target) {
     buf.insert(buf.end(), p, p + size);
     m.bufferViews.push_back(view);
     return static_cast<int>(m.bufferViews.size() - 1);
+}
+
+// The viewer's untextured grey, 0.7 on the screen, as glTF's linear factor:
+// ((0.7 + 0.055) / 1.055)^2.4, which readers show as 0.7 again (178 of 255).
+constexpr double kUntexturedLinear = 0.448;
+
+int AddIndices(tinygltf::Model& m, const std::vector<uint32_t>& indices, size_t vertexCount) {
+    tinygltf::Accessor a;
+    if (vertexCount <= 0xFFFF) {  // 16 bits where they reach: every reader takes them
+        const std::vector<uint16_t> narrow(indices.begin(), indices.end());
+        a.bufferView = AddView(m, narrow.data(), narrow.size() * 2, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        a.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
+    } else {
+        a.bufferView = AddView(m, indices.data(), indices.size() * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        a.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+    }
+    a.count = indices.size();
+    a.type = TINYGLTF_TYPE_SCALAR;
+    m.accessors.push_back(a);
+    return static_cast<int>(m.accessors.size() - 1);
 }
 
 int AddAccessor(tinygltf::Model& m, const std::vector<float>& values, int components, int type, bool bounds) {
@@ -106,7 +127,7 @@ tinygltf::Model BuildModel(const ExportScene& scene, const std::string& generato
             out.pbrMetallicRoughness.baseColorTexture.index = textureOf[size_t(mat.image)];
             out.pbrMetallicRoughness.baseColorFactor = {1, 1, 1, 1};
         } else {
-            out.pbrMetallicRoughness.baseColorFactor = {0.7, 0.7, 0.7, 1};  // the viewer's grey
+            out.pbrMetallicRoughness.baseColorFactor = {kUntexturedLinear, kUntexturedLinear, kUntexturedLinear, 1};
         }
         out.doubleSided = false;
         m.materials.push_back(out);
@@ -118,7 +139,7 @@ tinygltf::Model BuildModel(const ExportScene& scene, const std::string& generato
         mesh.name = Utf8Name(obj.name);
         for (const ExportPrimitive& p : obj.primitives) {
             std::vector<float> pos, nrm, uv;
-            for (const ExportCorner& c : p.corners) {
+            for (const ExportVertex& c : p.vertices) {
                 pos.insert(pos.end(), c.position, c.position + 3);
                 nrm.insert(nrm.end(), c.normal, c.normal + 3);
                 uv.insert(uv.end(), c.uv, c.uv + 2);
@@ -129,6 +150,7 @@ tinygltf::Model BuildModel(const ExportScene& scene, const std::string& generato
             prim.attributes["POSITION"] = AddAccessor(m, pos, 3, TINYGLTF_TYPE_VEC3, true);
             prim.attributes["NORMAL"] = AddAccessor(m, nrm, 3, TINYGLTF_TYPE_VEC3, false);
             prim.attributes["TEXCOORD_0"] = AddAccessor(m, uv, 2, TINYGLTF_TYPE_VEC2, false);
+            prim.indices = AddIndices(m, p.indices, p.vertices.size());
             mesh.primitives.push_back(prim);
         }
         m.meshes.push_back(mesh);
@@ -174,9 +196,10 @@ void WriteGltfFiles(const ExportScene& scene, const EncodedImages& pngs, const s
     const QFileInfo out(QString::fromStdString(outPath));
     const std::string dir = out.absolutePath().toStdString() + "/";
     const std::string stem = out.completeBaseName().toStdString();
+    const std::vector<SideImage> images = PlaceSideImages(dir, stem, scene, pngs);
+    SaveSideImages(dir, images, pngs);
     tinygltf::Model m = BuildModel(scene, generator, [&](tinygltf::Model&, size_t i, tinygltf::Image& image) {
-        image.uri = scene.images[i].stem + ".png";
-        SaveBytes(dir + image.uri, pngs[i]);
+        image.uri = images[i].name;
     });
     m.buffers[0].uri = stem + ".bin";
     // tinygltf writes the JSON and the buffer under their own names: let it write into

@@ -11,13 +11,12 @@ namespace qmo {
 TextureImage BitmapTextureImage(const std::string& path, const std::string& stem) {
     Bitmap bitmap;
     bitmap.LoadFromFile(path);
-    constexpr int kSize = 256;
-    TextureImage img {stem, kSize, kSize, std::vector<uint8_t>(kSize * kSize * 3), true};
-    for (int a = 0; a < kSize; ++a)
-        for (int b = 0; b < kSize; ++b) {
-            const int32_t c = bitmap.Pixel(a, b);
-            if (c < 0) continue;  // outside the bitmap: clamped to black when uploaded
-            uint8_t* p = &img.rgb[static_cast<size_t>((a * kSize + b) * 3)];
+    const int w = bitmap.Width(), h = bitmap.Height();
+    TextureImage img {stem, w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 3), true, true};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int32_t c = bitmap.Pixel(x, y);
+            uint8_t* p = &img.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
             p[0] = static_cast<uint8_t>(c & 0xFF);
             p[1] = static_cast<uint8_t>((c >> 8) & 0xFF);
             p[2] = static_cast<uint8_t>((c >> 16) & 0xFF);
@@ -41,7 +40,7 @@ bool ReadSlotImage(const std::string& path, const std::string& stem, std::vector
     }
     const size_t row = static_cast<size_t>(width) * 3;
     const size_t stride = (row + 3) & ~size_t {3};  // the upload's default alignment of 4
-    out = {stem, width, height, std::vector<uint8_t>(row * static_cast<size_t>(height)), false};
+    out = {stem, width, height, std::vector<uint8_t>(row * static_cast<size_t>(height)), false, false};
     for (int32_t y = 0; y < height; ++y)
         std::memcpy(&out.rgb[row * static_cast<size_t>(y)], &scratch[stride * static_cast<size_t>(y)], row);
     return true;

@@ -2,9 +2,8 @@
 
 #include "platform/Exceptions.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
+#include "platform/PngWriter.h"
+
 #include <QSaveFile>
 
 #include <algorithm>
@@ -15,15 +14,7 @@
 namespace qmo {
 
 std::vector<uint8_t> EncodePng(const TextureImage& image) {
-    const QImage view(image.rgb.data(), image.width, image.height, image.width * 3, QImage::Format_RGB888);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setCompression(kPngCompression);
-    if (!writer.write(view)) throw Exception("Cannot encode the PNG image " + image.stem + ": " +
-                                             writer.errorString().toStdString());
-    return {bytes.begin(), bytes.end()};
+    return EncodePngBytes({image.rgb.data(), image.width, image.height, 3, 0});
 }
 
 EncodedImages EncodeShownImages(const ExportScene& scene, int threads) {

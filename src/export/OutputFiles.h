@@ -1,5 +1,5 @@
 #pragma once
-// Writing an export's files: PNG through QImage, every file through QSaveFile (a
+// Writing an export's files: PNG through the fast PNG writer, every file through QSaveFile (a
 // temporary name beside it, renamed into place on success), so a failed or interrupted
 // export never leaves a half-written file under a final name.
 #include "export/ExportScene.h"
@@ -9,10 +9,6 @@
 #include <vector>
 
 namespace qmo {
-
-// QImageWriter's PNG compression, 0..100 mapped onto zlib's levels 0..9: 11 is level
-// 1, fast and still well compressed (below 11 it is level 0, stored).
-constexpr int kPngCompression = 11;
 
 std::vector<uint8_t> EncodePng(const TextureImage& image);
 

@@ -54,10 +54,10 @@ TEST(ExportAll, ExportsTheGoodModelsReportsTheBrokenAndLeavesNoTemporaryFile) {
         EXPECT_NE(r.err.find("warning: plain.qmo: " + game.Path() + "/mat/00022005.gct not found"), std::string::npos);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 6) << r.err;  // a line per model, the warning, the summary
         std::vector<std::string> expect = {"Second." + format, "good." + format, "plain." + format};
-        if (format == "gltf") expect = {"00022000.png", "Second.bin", "Second.gltf", "good.bin", "good.gltf",
-                                        "plain.bin", "plain.gltf"};
-        if (format == "obj") expect = {"00022000.png", "Second.mtl", "Second.obj", "good.mtl", "good.obj",
-                                       "plain.mtl", "plain.obj"};
+        if (format == "gltf") expect = {"Second.00022000.png", "Second.bin", "Second.gltf", "good.00022000.png",
+                                        "good.bin", "good.gltf", "plain.bin", "plain.gltf"};
+        if (format == "obj") expect = {"Second.00022000.png", "Second.mtl", "Second.obj", "good.00022000.png",
+                                       "good.mtl", "good.obj", "plain.mtl", "plain.obj"};
         EXPECT_EQ(Listing(dir), expect) << format;  // no temporary file left behind
     }
     // A model without textures is a warning, not a failure.

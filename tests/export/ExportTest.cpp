@@ -61,12 +61,14 @@ TEST(ExportReadBack, EveryFormatReadsBackWithItsMeshesFacesMaterialsAndNames) {
         ASSERT_EQ(r.images.size(), 6u) << ext;
         for (const QImage& img : r.images) EXPECT_FALSE(img.isNull()) << ext;
     }
-    EXPECT_EQ(Listing(d.File(".gltf")),
-              (std::vector<std::string> {"00022000.png", "00022001.png", "00022003.png", "00022004.png", "00022005.png",
-                                         "00022006.png", "airship.bin", "airship.gltf"}));
-    EXPECT_EQ(Listing(d.File(".obj")),
-              (std::vector<std::string> {"00022000.png", "00022001.png", "00022003.png", "00022004.png", "00022005.png",
-                                         "00022006.png", "airship.mtl", "airship.obj"}));
+    const std::vector<std::string> pngs = {"airship.00022000.png", "airship.00022001.png", "airship.00022003.png",
+                                           "airship.00022004.png", "airship.00022005.png", "airship.00022006.png"};
+    std::vector<std::string> expect = pngs;
+    for (const std::string f : {"airship.bin", "airship.gltf"}) expect.push_back(f);
+    EXPECT_EQ(Listing(d.File(".gltf")), expect);
+    expect = pngs;
+    for (const std::string f : {"airship.mtl", "airship.obj"}) expect.push_back(f);
+    EXPECT_EQ(Listing(d.File(".obj")), expect);
 }
 
 namespace {
@@ -102,21 +104,23 @@ TEST(ExportScene, CornersInDrawingOrderWithZAndTheTextureMatrixApplied) {
     ASSERT_EQ(scene.objects.size(), 1u);
     EXPECT_EQ(scene.objects[0].name, "quad");
     ASSERT_EQ(scene.objects[0].primitives.size(), 2u);  // one per material
-    EXPECT_EQ(scene.materials[0].name, "00000005");
-    const std::vector<ExportCorner>& q = scene.objects[0].primitives[0].corners;
-    ASSERT_EQ(q.size(), 6u);  // a fan of two triangles from the last corner
-    const float expect[6][5] = {{1, 0, -4, 0.8f, -0.7f}, {1, 1, -3, 0.6f, -0.5f}, {0, 1, -2, 0.4f, -0.3f},
-                                {1, 0, -4, 0.8f, -0.7f}, {0, 1, -2, 0.4f, -0.3f}, {0, 0, -1, 0.2f, -0.1f}};
-    for (size_t i = 0; i < 6; ++i) {
-        EXPECT_FLOAT_EQ(q[i].position[0], expect[i][0]) << i;
-        EXPECT_FLOAT_EQ(q[i].position[1], expect[i][1]) << i;
-        EXPECT_FLOAT_EQ(q[i].position[2], expect[i][2]) << i;
-        EXPECT_FLOAT_EQ(q[i].uv[0], expect[i][3]) << i;
-        EXPECT_FLOAT_EQ(q[i].uv[1], expect[i][4]) << i;
-        EXPECT_FLOAT_EQ(q[i].normal[2], 1) << i;  // unit length, z negated
+    EXPECT_EQ(scene.materials[0].name, "mat_00000005");
+    // A fan of two triangles from the last corner, sharing the two corners they have in common.
+    const ExportPrimitive& q = scene.objects[0].primitives[0];
+    EXPECT_EQ(q.indices, (std::vector<uint32_t> {0, 1, 2, 0, 2, 3}));
+    ASSERT_EQ(q.vertices.size(), 4u);
+    const float expect[4][5] = {{1, 0, -4, 0.8f, -0.7f}, {1, 1, -3, 0.6f, -0.5f}, {0, 1, -2, 0.4f, -0.3f},
+                                {0, 0, -1, 0.2f, -0.1f}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(q.vertices[i].position[0], expect[i][0]) << i;
+        EXPECT_FLOAT_EQ(q.vertices[i].position[1], expect[i][1]) << i;
+        EXPECT_FLOAT_EQ(q.vertices[i].position[2], expect[i][2]) << i;
+        EXPECT_FLOAT_EQ(q.vertices[i].uv[0], expect[i][3]) << i;
+        EXPECT_FLOAT_EQ(q.vertices[i].uv[1], expect[i][4]) << i;
+        EXPECT_FLOAT_EQ(q.vertices[i].normal[2], 1) << i;  // unit length, z negated
     }
     // No usable normal: the front side of the triangle as drawn.
-    const ExportCorner& c = scene.objects[0].primitives[1].corners[0];
+    const ExportVertex& c = scene.objects[0].primitives[1].vertices[0];
     EXPECT_FLOAT_EQ(c.normal[0], 0);
     EXPECT_FLOAT_EQ(c.normal[1], 0);
     EXPECT_FLOAT_EQ(std::fabs(c.normal[2]), 1);

@@ -1,0 +1,23 @@
+#pragma once
+// PNG files from 8-bit RGB or RGBA rows, written with libpng at settings chosen for
+// speed: one row filter for every row instead of libpng's per-row search over all
+// five, and zlib's fastest level. No display.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qmo {
+
+struct PngPixels {
+    const uint8_t* data = nullptr;  // the top row first
+    int width = 0;
+    int height = 0;
+    int channels = 3;   // 3: RGB, 4: RGBA
+    size_t stride = 0;  // bytes from one row to the next; 0: width * channels
+};
+
+// The PNG file's bytes. Raises an Exception when the image cannot be encoded (a size
+// outside 1 .. 2^31-1, or a channel count other than 3 and 4).
+std::vector<uint8_t> EncodePngBytes(const PngPixels& pixels);
+
+}  // namespace qmo
