@@ -3,6 +3,10 @@
 #include "export/Export.h"
 #include "export/ExportScene.h"
 #include "export/ModelObjects.h"
+#include "export/VertexRemap.h"
+#include "platform/Paths.h"
+
+#include <tiny_gltf.h>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,7 @@ TEST(ExportValidator, TheSampleGameAsGlbAndGltfHasNoErrorsOrWarnings) {
 
 TEST(ExportReadBack, EveryFormatReadsBackWithItsMeshesFacesMaterialsAndNames) {
     TempDir d;
+    std::vector<size_t> vertices;
     for (const std::string ext : {".glb", ".gltf", ".obj"}) {
         std::filesystem::create_directories(d.File(ext));
         const std::string out = d.File(ext + "/airship" + ext);
@@ -60,7 +65,14 @@ TEST(ExportReadBack, EveryFormatReadsBackWithItsMeshesFacesMaterialsAndNames) {
         EXPECT_EQ(r.generator, kGenerator) << ext;
         ASSERT_EQ(r.images.size(), 6u) << ext;
         for (const QImage& img : r.images) EXPECT_FALSE(img.isNull()) << ext;
+        // Names all digits are numbers to some readers (VTK's OBJ reader, so f3d).
+        for (const Triangle& t : r.triangles) EXPECT_EQ(t.material.rfind("mat_000220", 0), 0u) << t.material;
+        vertices.push_back(r.vertices);
     }
+    // Shared vertices, the same in every format: far fewer than three per triangle.
+    EXPECT_EQ(vertices[0], vertices[1]);
+    EXPECT_EQ(vertices[0], vertices[2]);
+    EXPECT_LT(vertices[0], 904u * 3 * 95 / 100);
     const std::vector<std::string> pngs = {"airship.00022000.png", "airship.00022001.png", "airship.00022003.png",
                                            "airship.00022004.png", "airship.00022005.png", "airship.00022006.png"};
     std::vector<std::string> expect = pngs;
@@ -153,4 +165,67 @@ TEST(ExportFormat, ExtensionDecidesIgnoringCaseAndTexturesLieInMat) {
     EXPECT_EQ(MaterialDirFor("ship.qmo", ""), "mat/");
     EXPECT_EQ(MaterialDirFor("/g/ship.qmo", "/other/"), "/other/mat/");
     EXPECT_EQ(MaterialDirFor("/g/ship.qmo", "/other"), "/other/mat/");
+}
+
+TEST(ExportScene, CornersShareAVertexOnlyWhereEveryAttributeIsEqual) {
+    const std::vector<ExportVertex> corners = {
+        {{0, 0, 0}, {0, 0, 1}, {0, 0}}, {{1, 0, 0}, {0, 0, 1}, {1, 0}}, {{0, 1, 0}, {0, 0, 1}, {0, 1}},
+        {{0, 0, 0}, {0, 0, 1}, {0, 0}},                                   // all equal to the first
+        {{0, 1, 0}, {0, 1, 0}, {0, 1}},                                   // another normal
+        {{1, 0, 0}, {0, 0, 1}, {1, 0.5f}},                                // another uv
+        {{0, 0, 0}, {0, 0, 1}, {0, 0}}};
+    const SharedVertices<ExportVertex> shared = ShareVertices(corners);
+    EXPECT_EQ(shared.indices, (std::vector<uint32_t> {0, 1, 2, 0, 3, 4, 0}));
+    ASSERT_EQ(shared.vertices.size(), 5u);
+    EXPECT_EQ(shared.vertices[3].normal[1], 1);
+    EXPECT_EQ(shared.vertices[4].uv[1], 0.5f);
+    // -0 and 0 are one value: z negated from 0 meets a 0 from elsewhere.
+    MeshStore s;
+    AddFace(s, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, {0, 0, -1}, 1);
+    FaceImages looks;
+    looks.faceImage = {-1};
+    const ExportScene scene = BuildExportScene(s, FaceRanges({{"q", 1}}, 1), looks);
+    EXPECT_EQ(scene.objects[0].primitives[0].vertices.size(), 4u);
+    EXPECT_FALSE(std::signbit(scene.objects[0].primitives[0].vertices[0].position[2]));
+}
+
+TEST(ExportScene, ABitmapsImageIsTheBitmapAndItsFacesUvsSwap) {
+    TempDir d;
+    std::filesystem::create_directories(d.File("mat"));
+    std::vector<uint32_t> px(64 * 32);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
+    fixtures::WriteFile(d.File("mat/00022000.bmp"), fixtures::Bmp24(64, 32, px));
+    MeshStore s;
+    // Store (u, v) (-0.25, 0.5): texture (s, t) = (0.5, 0.25), the bitmap's pixel x = 64, y = 128 of 256.
+    AddFace(s, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{-0.25f, 0.5f}, {-0.25f, 0.5f}, {-0.25f, 0.5f}}, {0, 0, -1}, 22000);
+    FaceImages looks = LoadFaceImages(s, d.File("mat/"), FileExists, [](const std::string& w) { ADD_FAILURE() << w; });
+    const ExportScene scene = BuildExportScene(s, FaceRanges({{"flag", 1}}, 1), std::move(looks));
+    ASSERT_EQ(scene.images.size(), 1u);
+    const TextureImage& img = scene.images[0];
+    EXPECT_EQ(img.width, 64);
+    EXPECT_EQ(img.height, 32);
+    const QImage bmp = QImage(QString::fromStdString(d.File("mat/00022000.bmp"))).convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(QImage(img.rgb.data(), 64, 32, 64 * 3, QImage::Format_RGB888), bmp);
+    const ExportVertex& v = scene.objects[0].primitives[0].vertices[0];
+    EXPECT_FLOAT_EQ(v.uv[0], 64.0f / 64);   // x = t * 256 over the width
+    EXPECT_FLOAT_EQ(v.uv[1], 128.0f / 32);  // y = s * 256 over the height
+}
+
+TEST(ExportMaterials, TheUntexturedGreyIsWrittenLinearSoItShowsAsTheViewersGrey) {
+    TempDir d;
+    for (const std::string ext : {".gltf", ".obj"})
+        ASSERT_EQ(Qmotool("export " + kSample + "/helm.qmo " + d.File("helm" + ext), d).status, 0);
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model m;
+    std::string err, warn;
+    ASSERT_TRUE(loader.LoadASCIIFromFile(&m, &err, &warn, d.File("helm.gltf"))) << err;
+    ASSERT_FALSE(m.materials.empty());
+    for (const tinygltf::Material& mat : m.materials) {
+        const double linear = mat.pbrMetallicRoughness.baseColorFactor[0];
+        const double shown = 1.055 * std::pow(linear, 1 / 2.4) - 0.055;  // sRGB, as a reader puts it on the screen
+        EXPECT_NEAR(shown * 255, 0.7 * 255, 0.5) << mat.name;
+    }
+    const std::string mtl = testutil::ReadText(d.File("helm.mtl"));
+    EXPECT_NE(mtl.find("\nKd 0.448 0.448 0.448\n"), std::string::npos) << mtl;
+    EXPECT_EQ(mtl.find("Kd 0.7"), std::string::npos) << mtl;
 }
