@@ -12,6 +12,9 @@ pkgs=(cmake ninja-build g++ qt6-base-dev libgl-dev libgl1-mesa-dri zlib1g-dev
 # the exports back in the tests, node and npm run the glTF validator there (a node
 # from elsewhere, with its own npm, will do).
 pkgs+=(libtinygltf-dev nlohmann-json3-dev assimp-utils)
+# libpng-dev: the PNG writer; blender (with python3-numpy, which its glTF importer
+# needs) and f3d: the export tests import every sample export with them.
+pkgs+=(libpng-dev blender python3-numpy f3d)
 command -v node >/dev/null && command -v npm >/dev/null || pkgs+=(nodejs npm)
 [ "${1:-}" = "--fuzz" ] && pkgs+=(clang-14 libclang-rt-14-dev)
 [ "${1:-}" = "--screenshot" ] && pkgs+=(imagemagick fonts-dejavu-core)  # scripts/screenshot.sh
