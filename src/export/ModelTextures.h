@@ -22,6 +22,7 @@ struct TextureImage {
     // holds it transposed (texel row t, column s is the pixel x = t, y = s), so texture
     // coordinates swap to reach this image.
     bool transposed = false;
+    std::vector<uint8_t> png;  // its PNG file, where LoadFaceImages' caller had it made
 };
 
 // The bitmap texture's side in texels: a bitmap fills it from its top left corner.
@@ -35,9 +36,13 @@ struct FaceImages {
 using WarningSink = std::function<void(const std::string&)>;
 
 // Warnings (a missing file, an image too large for a slot, a wrong magic) go to `warn`;
-// a texture that cannot be read raises the reader's error.
+// a texture that cannot be read raises the reader's error. The textures are decoded
+// on up to `threads` threads (0: one per core), and `decoded` runs on each image on the
+// thread that decoded it (the export encodes it there); `exists` must allow calls
+// from several threads.
+using ImageStep = std::function<void(TextureImage&)>;
 FaceImages LoadFaceImages(const MeshStore& store, const std::string& materialDir, const FileExistsTest& exists,
-                          const WarningSink& warn);
+                          const WarningSink& warn, int threads = 1, const ImageStep& decoded = {});
 
 // The bitmap's pixels as its file holds them, the top row first.
 TextureImage BitmapTextureImage(const std::string& path, const std::string& stem);

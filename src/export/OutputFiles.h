@@ -15,7 +15,8 @@ std::vector<uint8_t> EncodePng(const TextureImage& image);
 using EncodedImages = std::vector<std::vector<uint8_t>>;
 
 // The PNG files of the scene's images that some material shows, on up to `threads`
-// threads (0: one per core); empty for the images no material shows.
+// threads (0: one per core); empty for the images no material shows. An image's own
+// `png`, where it has one, is taken as it is.
 EncodedImages EncodeShownImages(const ExportScene& scene, int threads);
 
 // Raises an Exception "Cannot write PATH: reason" when the file cannot be written.
