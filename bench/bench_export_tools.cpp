@@ -48,22 +48,13 @@ std::vector<uint8_t> QtPng(const TextureImage& image) {
     return {bytes.begin(), bytes.end()};
 }
 
-void BM_PngBefore(benchmark::State& st) {
+// The 32 textures through one PNG encoder.
+void BM_Png(benchmark::State& st, std::vector<uint8_t> (*encode)(const TextureImage&)) {
     const ExportScene scene = Scene();
     size_t bytes = 0;
     for (auto _ : st) {
         bytes = 0;
-        for (const TextureImage& img : scene.images) bytes += QtPng(img).size();
-    }
-    st.counters["png_bytes"] = double(bytes);
-}
-
-void BM_PngNow(benchmark::State& st) {
-    const ExportScene scene = Scene();
-    size_t bytes = 0;
-    for (auto _ : st) {
-        bytes = 0;
-        for (const TextureImage& img : scene.images) bytes += EncodePng(img).size();
+        for (const TextureImage& img : scene.images) bytes += encode(img).size();
     }
     st.counters["png_bytes"] = double(bytes);
 }
@@ -87,8 +78,8 @@ int main(int argc, char** argv) {
     const std::string theirs = std::string(ASSIMP_EXECUTABLE) + " export " + g_dir + "obj/full.obj " + g_dir +
                                "assimp.glb -fglb2 -embtex";
 
-    benchmark::RegisterBenchmark("png/32_textures_before_qimage_level1", BM_PngBefore)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("png/32_textures_now_libpng_up_level1", BM_PngNow)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("png/32_textures_before_qimage_level1", BM_Png, QtPng)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("png/32_textures_now_libpng_up_level1", BM_Png, EncodePng)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("process/qmotool_export_glb", Run, ours)->Unit(benchmark::kMillisecond)->UseRealTime();
     if (std::string(ASSIMP_EXECUTABLE).empty())
         std::fprintf(stderr, "assimp is not installed: no side-by-side run\n");

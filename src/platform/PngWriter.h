@@ -16,8 +16,9 @@ struct PngPixels {
     size_t stride = 0;  // bytes from one row to the next; 0: width * channels
 };
 
-// The PNG file's bytes. Raises an Exception when the image cannot be encoded (a size
-// outside 1 .. 2^31-1, or a channel count other than 3 and 4).
+// The PNG file's bytes. Raises an Exception when the image cannot be encoded: no
+// pixels, a channel count other than 3 and 4, or what libpng refuses (a side past
+// 1,000,000 pixels).
 std::vector<uint8_t> EncodePngBytes(const PngPixels& pixels);
 
 }  // namespace qmo
