@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
                                "assimp.glb -fglb2 -embtex";
 
     benchmark::RegisterBenchmark("png/32_textures_before_qimage_level1", BM_Png, QtPng)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("png/32_textures_now_libpng_up_level1", BM_Png, EncodePng)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("png/32_textures_now_libpng_up_sub_level1", BM_Png, EncodePng)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("process/qmotool_export_glb", Run, ours)->Unit(benchmark::kMillisecond)->UseRealTime();
     if (std::string(ASSIMP_EXECUTABLE).empty())
         std::fprintf(stderr, "assimp is not installed: no side-by-side run\n");
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     }
     std::printf("PNG writer: %.2fx faster than before; its files %.3fx the size of before's, %zu against %zu bytes "
                 "(goal: at most 1.10x)\n",
-                r.Ratio("png/32_textures_before_qimage_level1", "png/32_textures_now_libpng_up_level1"),
+                r.Ratio("png/32_textures_before_qimage_level1", "png/32_textures_now_libpng_up_sub_level1"),
                 double(now) / double(before), now, before);
     benchmark::Shutdown();
     std::filesystem::remove_all(g_dir);

@@ -1,7 +1,7 @@
 #pragma once
 // PNG files from 8-bit RGB or RGBA rows, written with libpng at settings chosen for
-// speed: one row filter for every row instead of libpng's per-row search over all
-// five, and zlib's fastest level. No display.
+// speed: each row's filter chosen from two ("Up" and "Sub") instead of libpng's
+// search over all five, and zlib's fastest level. No display.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
