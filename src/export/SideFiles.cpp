@@ -14,8 +14,9 @@ enum class Slot { Free, Same, Taken };
 
 Slot Check(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::error_code ec;
+    // A link that leads nowhere is somebody's too.
+    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) return Slot::Free;
     const auto st = std::filesystem::status(path, ec);
-    if (st.type() == std::filesystem::file_type::not_found) return Slot::Free;
     // Anything else but a regular file of that size holds something else: never touched.
     if (st.type() != std::filesystem::file_type::regular || std::filesystem::file_size(path, ec) != bytes.size())
         return Slot::Taken;

@@ -268,12 +268,20 @@ TEST(ExportSideFiles, AFolderFullOfOtherImagesOfOneNameIsRefused) {
     std::filesystem::create_directories(game.File("mat"));
     WriteFile(game.File("m.qmo"), TexturedCube("m"));
     WriteFile(game.File("mat/00022000.gct"), Gct8(0));
+    // Other bytes, a directory and a link that leads nowhere all count as taken.
     WriteFile(out.File("m.00022000.png"), Bytes {'x'});
-    for (int n = 2; n <= 1000; ++n) WriteFile(out.File("m.00022000-" + std::to_string(n) + ".png"), Bytes {'x'});
+    std::filesystem::create_directory(out.File("m.00022000-2.png"));
+    std::filesystem::create_symlink(out.File("nowhere"), out.File("m.00022000-3.png"));
+    for (int n = 4; n <= 1000; ++n) WriteFile(out.File("m.00022000-" + std::to_string(n) + ".png"), Bytes {'x'});
     const ToolRun r = Qmotool("export " + game.File("m.qmo") + " " + out.File("m.gltf"), scratch);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Cannot write " + out.Path() + "/m.00022000.png: 1000 files of that name hold other images\n");
     EXPECT_FALSE(std::filesystem::exists(out.File("m.gltf")));
+    EXPECT_FALSE(std::filesystem::exists(out.File("nowhere")));
+    // One name freed: the export takes it.
+    std::filesystem::remove(out.File("m.00022000-500.png"));
+    ASSERT_EQ(Qmotool("export " + game.File("m.qmo") + " " + out.File("m.gltf"), scratch).status, 0);
+    EXPECT_NE(testutil::ReadText(out.File("m.gltf")).find("\"m.00022000-500.png\""), std::string::npos);
 }
 
 TEST(ExportSideFiles, AnExportedTextureIsTheTextureCommandsAndPacksBack) {
