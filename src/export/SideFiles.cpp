@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,17 @@ Slot Check(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 constexpr int kMaxVariants = 1000;  // "-2" to "-1000": past that the folder is refused
 
+// The name as a glTF URI and an MTL map take it without escapes: bytes other than
+// letters, digits, '.', '_', '-' and '~' (spaces, '#', '%', non-ASCII) become '_'.
+std::string PlainName(const std::string& name) {
+    std::string out = name;
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!(std::isalnum(u) && u < 0x80) && c != '.' && c != '_' && c != '-' && c != '~') c = '_';
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<SideImage> PlaceSideImages(const std::string& dir, const std::string& outStem, const ExportScene& scene,
@@ -35,7 +47,7 @@ std::vector<SideImage> PlaceSideImages(const std::string& dir, const std::string
     std::set<std::string> used;
     for (size_t i = 0; i < scene.images.size(); ++i) {
         if (pngs[i].empty()) continue;
-        const std::string base = outStem + "." + scene.images[i].stem;
+        const std::string base = PlainName(outStem) + "." + scene.images[i].stem;
         for (int n = 1; out[i].name.empty(); ++n) {
             if (n > kMaxVariants)
                 throw Exception("Cannot write " + dir + base + ".png: " + std::to_string(kMaxVariants) +

@@ -2,7 +2,9 @@
 // Names for the images a ".gltf" or ".obj" export writes beside OUT, chosen so that no
 // export replaces a file another one still uses: "<OUT's stem>.<material>.png", and
 // where that name holds other bytes, the first free "<OUT's stem>.<material>-N.png".
-// A file that holds the same bytes already is used as it is.
+// A file that holds the same bytes already is used as it is. OUT's stem keeps only
+// letters, digits and ".", "_", "-", "~" there (the rest become "_"), so that the name
+// needs no escape as a URI or in an MTL file.
 #include "export/ExportScene.h"
 #include "export/OutputFiles.h"
 

@@ -263,6 +263,20 @@ TEST(ExportSideFiles, NoExportReplacesAnImageAnotherStillUses) {
     }
 }
 
+TEST(ExportSideFiles, ImageNamesNeedNoEscapeWhateverOutIsCalled) {
+    TempDir game, out, scratch;
+    std::filesystem::create_directories(game.File("mat"));
+    WriteFile(game.File("m.qmo"), TexturedCube("m"));
+    WriteFile(game.File("mat/00022000.gct"), Gct8(0));
+    for (const std::string ext : {".gltf", ".obj"}) {
+        const std::string name = "my ship#1%\xC3\xA9" + ext;
+        ASSERT_EQ(Qmotool("export " + game.File("m.qmo") + " '" + out.File(name) + "'", scratch).status, 0) << ext;
+        const std::string refers = testutil::ReadText(out.File(ext == ".obj" ? "my ship#1%\xC3\xA9.mtl" : name));
+        EXPECT_NE(refers.find("my_ship_1___.00022000.png"), std::string::npos) << refers;
+    }
+    EXPECT_TRUE(std::filesystem::exists(out.File("my_ship_1___.00022000.png")));
+}
+
 TEST(ExportSideFiles, AFolderFullOfOtherImagesOfOneNameIsRefused) {
     TempDir game, out, scratch;
     std::filesystem::create_directories(game.File("mat"));
