@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,7 +23,13 @@ void ParallelFor(size_t count, int threads, const std::function<void(size_t)>& w
         }
     };
     std::vector<std::thread> pool;
-    for (size_t t = 1; t < std::min(count, size_t(threads)); ++t) pool.emplace_back(run);
+    for (size_t t = 1; t < std::min(count, size_t(threads)); ++t) {
+        try {
+            pool.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: those running do the rest
+        }
+    }
     run();
     for (std::thread& t : pool) t.join();
     for (const std::exception_ptr& e : errors)

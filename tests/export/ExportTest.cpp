@@ -3,6 +3,7 @@
 #include "export/Export.h"
 #include "export/ExportScene.h"
 #include "export/ModelObjects.h"
+#include "export/Parallel.h"
 #include "export/VertexRemap.h"
 #include "platform/Paths.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 
@@ -228,4 +230,55 @@ TEST(ExportMaterials, TheUntexturedGreyIsWrittenLinearSoItShowsAsTheViewersGrey)
     const std::string mtl = testutil::ReadText(d.File("helm.mtl"));
     EXPECT_NE(mtl.find("\nKd 0.448 0.448 0.448\n"), std::string::npos) << mtl;
     EXPECT_EQ(mtl.find("Kd 0.7"), std::string::npos) << mtl;
+}
+
+TEST(ExportParallel, EveryStepRunsOnceAndTheLowestFailureIsRaised) {
+    for (const int threads : {1, 4, 0}) {
+        std::vector<std::atomic<int>> runs(50);
+        try {
+            ParallelFor(runs.size(), threads, [&](size_t i) {
+                ++runs[i];
+                if (i == 7 || i == 31) throw Exception("step " + std::to_string(i));
+            });
+            ADD_FAILURE() << "nothing raised";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "step 7") << threads;
+        }
+        for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i], 1) << i << " on " << threads;
+    }
+}
+
+TEST(ExportScene, TexturesDecodedAtOnceWarnAndFailInSlotOrder) {
+    // Slots 22000..22005: 22001 missing, 22002 too large for a slot, 22004 of an unknown
+    // block kind; what follows the failure is never reported.
+    TempDir d;
+    std::filesystem::create_directories(d.File("mat"));
+    MeshStore s;
+    for (int m = 0; m < 6; ++m) {
+        AddFace(s, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 0}, {0, 0}, {0, 0}}, {0, 0, -1}, 22000 + m);
+        const std::string file = d.File("mat/0002200" + std::to_string(m) + ".gct");
+        const fixtures::Bytes img = fixtures::SolidImage(8, 8, 1, 2, 3);
+        const bool large = m == 2 || m == 5;  // 22005's warning would come after the failure
+        if (m != 1)
+            fixtures::WriteFile(file, large ? fixtures::GctFile(512, 256, fixtures::StoredWholeBlock(img))
+                                            : fixtures::GctFile(8, 8, fixtures::LzChunkedBlock(img)));
+    }
+    fixtures::Bytes broken = fixtures::GctFile(8, 8, fixtures::LzChunkedBlock(fixtures::SolidImage(8, 8, 1, 2, 3)));
+    broken[17] = 0x50;
+    broken[18] = 0x4B;
+    fixtures::WriteFile(d.File("mat/00022004.gct"), broken);
+    for (const int threads : {1, 0}) {
+        std::vector<std::string> warnings;
+        try {
+            LoadFaceImages(s, d.File("mat/"), FileExists, [&](const std::string& w) { warnings.push_back(w); }, threads);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(MessageOf(e), "_BlockRead: Unknown format (504B)");
+        }
+        EXPECT_EQ(warnings, (std::vector<std::string> {
+                                d.File("mat/00022001.gct") + " not found: material 22001 has no texture",
+                                d.File("mat/00022002.gct") +
+                                    ": an image of 512 x 256 pixels does not fit a texture slot; skipped"}))
+            << threads;
+    }
 }
