@@ -5,6 +5,7 @@
 // writes a ".glb" with the textures inside, as qmotool does. No display needed.
 #include "BenchReport.h"
 #include "FullGame.h"
+#include "export/Export.h"
 #include "export/ExportScene.h"
 #include "export/ModelObjects.h"
 #include "export/OutputFiles.h"
@@ -59,6 +60,12 @@ void BM_Png(benchmark::State& st, std::vector<uint8_t> (*encode)(const TextureIm
     st.counters["png_bytes"] = double(bytes);
 }
 
+// The same export inside this process: what the process start and exit add is the difference.
+void BM_InProcess(benchmark::State& st) {
+    for (auto _ : st)
+        ExportModel(g_dir + bench::kFullGameModel, g_dir + "inprocess.glb", ExportFormat::Glb, {22000, "", "bench"}, {});
+}
+
 void Run(benchmark::State& st, const std::string& command) {
     for (auto _ : st)
         if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) st.SkipWithError(("failed: " + command).c_str());
@@ -80,6 +87,7 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("png/32_textures_before_qimage_level1", BM_Png, QtPng)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("png/32_textures_now_libpng_up_sub_level1", BM_Png, EncodePng)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("inprocess/export_glb", BM_InProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("process/qmotool_export_glb", Run, ours)->Unit(benchmark::kMillisecond)->UseRealTime();
     if (std::string(ASSIMP_EXECUTABLE).empty())
         std::fprintf(stderr, "assimp is not installed: no side-by-side run\n");
@@ -97,6 +105,7 @@ int main(int argc, char** argv) {
                 "  .glb files: qmotool %.0f KB, assimp %.0f KB\n",
                 r.Ratio("process/qmotool_export_glb", "process/assimp_export_glb_embedded_textures"),
                 size("ours.glb") / 1024, size("assimp.glb") / 1024);
+    std::printf("  the same export inside a running process: %.1f ms\n", r.secondsPerIteration["inprocess/export_glb"]);
     size_t before = 0, now = 0;
     for (const TextureImage& img : Scene().images) {
         before += QtPng(img).size();
