@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
+#include "platform/PngWriter.h"
 
 #include "texture/GctFile.h"
 
@@ -28,14 +29,22 @@ std::optional<QImage> ReadGctImage(const std::string& path) {
 }
 
 int WritePng(const QImage& image, const std::string& path, const std::string& input) {
+    std::vector<uint8_t> png;
     try {
         qmo::RefuseToOverwrite(input, path);
+        // The export's encoder, so that a texture's PNG here and in an export are one file.
+        const bool alpha = image.hasAlphaChannel();
+        const QImage rows = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+        png = qmo::EncodePngBytes({rows.constBits(), rows.width(), rows.height(), alpha ? 4 : 3,
+                                   size_t(rows.bytesPerLine())});
     } catch (const qmo::Exception& e) {
         std::cerr << e.Message() << '\n';
         return 1;
     }
     QSaveFile out(QString::fromStdString(path));
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
+    const auto size = static_cast<qint64>(png.size());
+    if (!out.open(QIODevice::WriteOnly) || out.write(reinterpret_cast<const char*>(png.data()), size) != size ||
+        !out.commit()) {
         std::cerr << "Cannot write " << path << ": " << out.errorString().toStdString() << '\n';
         return 1;
     }

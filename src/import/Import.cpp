@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <optional>
 
 namespace qmo {
 namespace {
@@ -26,6 +27,17 @@ std::vector<uint8_t> ReadInput(const std::string& path) {
     if (f.size() > kMaxInputBytes) throw Exception(path + ": larger than 1 GiB, no model the viewer could hold");
     const QByteArray b = f.readAll();
     return {b.begin(), b.end()};
+}
+
+// A material library beside the OBJ: a regular file of bounded size, or none.
+std::optional<std::string> ReadLibrary(const std::filesystem::path& dir, const std::string& name) {
+    const std::filesystem::path path = dir / name;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > uintmax_t(kMaxInputBytes) || ec)
+        return std::nullopt;
+    QFile f(QString::fromStdString(path.string()));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll().toStdString();
 }
 
 }  // namespace
@@ -43,7 +55,9 @@ void ImportModel(const std::string& inPath, const std::string& outPath, const Im
     const std::vector<uint8_t> bytes = ReadInput(inPath);
     ImportedMesh mesh;
     if (ext == ".obj") {
-        mesh = ReadObjModel(std::string(bytes.begin(), bytes.end()), inPath);
+        const std::filesystem::path dir = std::filesystem::path(inPath).parent_path();
+        mesh = ReadObjModel(std::string(bytes.begin(), bytes.end()), inPath,
+                            [&](const std::string& name) { return ReadLibrary(dir, name); });
     } else {
         GltfSource source;
         source.data = bytes.data();
