@@ -556,7 +556,7 @@ TEST(ImportBlender, AVertexMovedAndAUvChangedInBlenderChangeOnlyThose) {
                            "m = bpy.data.objects['fins'].data\n"
                            "m.vertices[0].co.z += 0.2\n"
                            "m.uv_layers.active.data[0].uv = (0.5, 0.5)\n"
-                           "bpy.ops.export_scene.gltf(filepath='" + scratch.File("e.glb") + "', export_attributes=True)\n";
+                           "bpy.ops.export_scene.gltf(filepath='" + scratch.File("e.glb") + "', export_attributes=True, export_extras=True)\n";
     WriteFile(script, Bytes(py.begin(), py.end()));
     ASSERT_EQ(testutil::RunShell("blender --background --python " + script + " >/dev/null 2>&1"), 0);
     ASSERT_EQ(Import("--template " + model + " " + scratch.File("e.glb") + " " + scratch.File("e.qmo"), scratch).status, 0);
@@ -586,4 +586,24 @@ TEST(ImportBlender, AVertexMovedAndAUvChangedInBlenderChangeOnlyThose) {
     if (ra.status == 0 && rb.status == 0) {
         EXPECT_FALSE(ReadFile(scratch.File("a.png")) == ReadFile(scratch.File("e.png")));
     }
+}
+
+// A bitmap's model through Blender and back: its material keeps the recorded size as a
+// custom property, so the transposed uvs come back byte for byte.
+TEST(ImportBlender, ABitmapModelThroughBlenderComesBackByteForByte) {
+    if (testutil::RunShell("command -v blender >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Blender is not installed (the glTF round trip through it is not tried)";
+    TempDir scratch;
+    const std::string model = std::string(SAMPLE_GAME_DIR) + "/flag.qmo";
+    ASSERT_EQ(Qmotool("export " + model + " " + scratch.File("f.glb"), scratch).status, 0);
+    const std::string py = "import bpy, numpy\n"
+                           "if not hasattr(numpy, 'bool'): numpy.bool = bool  # Blender 3.4 with numpy 1.24\n"
+                           "bpy.ops.wm.read_factory_settings(use_empty=True)\n"
+                           "bpy.ops.import_scene.gltf(filepath='" + scratch.File("f.glb") + "')\n"
+                           "bpy.ops.export_scene.gltf(filepath='" + scratch.File("e.glb") +
+                           "', export_attributes=True, export_extras=True)\n";
+    WriteFile(scratch.File("pass.py"), Bytes(py.begin(), py.end()));
+    ASSERT_EQ(testutil::RunShell("blender --background --python " + scratch.File("pass.py") + " >/dev/null 2>&1"), 0);
+    ASSERT_EQ(Import("--template " + model + " " + scratch.File("e.glb") + " " + scratch.File("e.qmo"), scratch).status, 0);
+    EXPECT_TRUE(ReadFile(scratch.File("e.qmo")) == ReadFile(model));
 }
