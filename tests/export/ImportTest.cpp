@@ -540,25 +540,43 @@ TEST(ImportEdit, AMovedVertexAndAChangedUvChangeExactlyThoseFields) {
     EXPECT_EQ(b.objects[1].vertices[size_t(t.corner[0].fileVertex) - a.objects[0].vertices.size()].y, t.corner[0].pos[1]);
 }
 
-// Through Blender: one vertex moved and one uv changed by a Python line come back as
-// exactly those fields, and the picture shows the change.
-TEST(ImportBlender, AVertexMovedAndAUvChangedInBlenderChangeOnlyThose) {
-    if (testutil::RunShell("command -v blender >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Blender is not installed (the glTF round trip through it is not tried)";
+namespace {
+
+class ImportBlender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (testutil::RunShell("command -v blender >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "Blender is not installed (the glTF round trip through it is not tried)";
+    }
+    // Blender imports IN from the scratch directory, runs the Python lines `edit`, and
+    // exports OUT there with the `_` attributes and the extras.
+    bool ThroughBlender(const std::string& in, const std::string& edit, const std::string& out) const;
     TempDir scratch;
-    const std::string model = std::string(SAMPLE_GAME_DIR) + "/airship.qmo";
-    ASSERT_EQ(Qmotool("export " + model + " " + scratch.File("a.glb"), scratch).status, 0);
-    const std::string script = scratch.File("edit.py");
+};
+
+bool ImportBlender::ThroughBlender(const std::string& in, const std::string& edit, const std::string& out) const {
     const std::string py = "import bpy, numpy\n"
                            "if not hasattr(numpy, 'bool'): numpy.bool = bool  # Blender 3.4 with numpy 1.24\n"
                            "bpy.ops.wm.read_factory_settings(use_empty=True)\n"
-                           "bpy.ops.import_scene.gltf(filepath='" + scratch.File("a.glb") + "')\n"
-                           "m = bpy.data.objects['fins'].data\n"
-                           "m.vertices[0].co.z += 0.2\n"
-                           "m.uv_layers.active.data[0].uv = (0.5, 0.5)\n"
-                           "bpy.ops.export_scene.gltf(filepath='" + scratch.File("e.glb") + "', export_attributes=True, export_extras=True)\n";
-    WriteFile(script, Bytes(py.begin(), py.end()));
-    ASSERT_EQ(testutil::RunShell("blender --background --python " + script + " >/dev/null 2>&1"), 0);
+                           "bpy.ops.import_scene.gltf(filepath='" + scratch.File(in) + "')\n" + edit +
+                           "bpy.ops.export_scene.gltf(filepath='" + scratch.File(out) +
+                           "', export_attributes=True, export_extras=True)\n";
+    WriteFile(scratch.File("blender.py"), Bytes(py.begin(), py.end()));
+    return testutil::RunShell("blender --background --python " + scratch.File("blender.py") + " >/dev/null 2>&1") == 0;
+}
+
+}  // namespace
+
+// Through Blender: one vertex moved and one uv changed by a Python line come back as
+// exactly those fields, and the picture shows the change.
+TEST_F(ImportBlender, AVertexMovedAndAUvChangedInBlenderChangeOnlyThose) {
+    const std::string model = std::string(SAMPLE_GAME_DIR) + "/airship.qmo";
+    ASSERT_EQ(Qmotool("export " + model + " " + scratch.File("a.glb"), scratch).status, 0);
+    ASSERT_TRUE(ThroughBlender("a.glb",
+                               "m = bpy.data.objects['fins'].data\n"
+                               "m.vertices[0].co.z += 0.2\n"
+                               "m.uv_layers.active.data[0].uv = (0.5, 0.5)\n",
+                               "e.glb"));
     ASSERT_EQ(Import("--template " + model + " " + scratch.File("e.glb") + " " + scratch.File("e.qmo"), scratch).status, 0);
     auto account = [&](const std::string& file) {  // from the line after "Loading mesh FILE..."
         const std::string out = Qmotool("info " + file, scratch).out;
@@ -590,20 +608,10 @@ TEST(ImportBlender, AVertexMovedAndAUvChangedInBlenderChangeOnlyThose) {
 
 // A bitmap's model through Blender and back: its material keeps the recorded size as a
 // custom property, so the transposed uvs come back byte for byte.
-TEST(ImportBlender, ABitmapModelThroughBlenderComesBackByteForByte) {
-    if (testutil::RunShell("command -v blender >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Blender is not installed (the glTF round trip through it is not tried)";
-    TempDir scratch;
+TEST_F(ImportBlender, ABitmapModelThroughBlenderComesBackByteForByte) {
     const std::string model = std::string(SAMPLE_GAME_DIR) + "/flag.qmo";
     ASSERT_EQ(Qmotool("export " + model + " " + scratch.File("f.glb"), scratch).status, 0);
-    const std::string py = "import bpy, numpy\n"
-                           "if not hasattr(numpy, 'bool'): numpy.bool = bool  # Blender 3.4 with numpy 1.24\n"
-                           "bpy.ops.wm.read_factory_settings(use_empty=True)\n"
-                           "bpy.ops.import_scene.gltf(filepath='" + scratch.File("f.glb") + "')\n"
-                           "bpy.ops.export_scene.gltf(filepath='" + scratch.File("e.glb") +
-                           "', export_attributes=True, export_extras=True)\n";
-    WriteFile(scratch.File("pass.py"), Bytes(py.begin(), py.end()));
-    ASSERT_EQ(testutil::RunShell("blender --background --python " + scratch.File("pass.py") + " >/dev/null 2>&1"), 0);
+    ASSERT_TRUE(ThroughBlender("f.glb", "", "e.glb"));
     ASSERT_EQ(Import("--template " + model + " " + scratch.File("e.glb") + " " + scratch.File("e.qmo"), scratch).status, 0);
     EXPECT_TRUE(ReadFile(scratch.File("e.qmo")) == ReadFile(model));
 }
