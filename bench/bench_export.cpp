@@ -106,6 +106,14 @@ void BM_EncodePng(benchmark::State& st, int threads) {
     st.counters["png_bytes"] = double(bytes);
 }
 
+void BM_GlbBytes(benchmark::State& st) {
+    Loaded l;
+    Load(l);
+    const ExportScene scene = Scene(l);
+    const EncodedImages pngs = EncodeShownImages(scene, 0);
+    for (auto _ : st) benchmark::DoNotOptimize(GlbBytes(scene, pngs, "bench"));
+}
+
 void BM_GlbAndSave(benchmark::State& st) {
     Loaded l;
     Load(l);
@@ -155,6 +163,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("export/step_scene", BM_BuildScene)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("export/step_png_32_one_thread", BM_EncodePng, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("export/step_png_32_per_core", BM_EncodePng, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("export/step_glb_framing", BM_GlbBytes)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("export/step_glb_and_save", BM_GlbAndSave)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("export/all_64_models_j1", BM_All, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("export/all_64_models_j8", BM_All, 8)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,6 +10,9 @@
 #include "mesh/ModelDecoder.h"
 #include "platform/Exceptions.h"
 
+#include <optional>
+#include <string>
+
 namespace fuzz {
 namespace {
 
@@ -58,7 +61,9 @@ std::string Run_import(const uint8_t* data, size_t size) {
         }
         qmo::ImportedMesh mesh;
         if (kind == 2) {
-            mesh = qmo::ReadObjModel(std::string(reinterpret_cast<const char*>(data), size), "in.obj");
+            // Every library it names is the input itself: the MTL's lines are fuzzed too.
+            const std::string text(reinterpret_cast<const char*>(data), size);
+            mesh = qmo::ReadObjModel(text, "in.obj", [&](const std::string&) { return std::optional<std::string>(text); });
         } else {
             qmo::GltfSource s;
             s.data = data;

@@ -15,6 +15,9 @@ pkgs+=(libtinygltf-dev nlohmann-json3-dev assimp-utils)
 # libgdk-pixbuf-2.0-dev (found with pkg-config): the ".gct" loader module builds on it;
 # libgdk-pixbuf2.0-bin: its tests run gdk-pixbuf-thumbnailer.
 pkgs+=(libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin pkg-config)
+# libpng-dev: the PNG writer; blender (with python3-numpy, which its glTF importer
+# needs) and f3d: the export tests import every sample export with them.
+pkgs+=(libpng-dev blender python3-numpy f3d)
 command -v node >/dev/null && command -v npm >/dev/null || pkgs+=(nodejs npm)
 [ "${1:-}" = "--fuzz" ] && pkgs+=(clang-14 libclang-rt-14-dev)
 [ "${1:-}" = "--screenshot" ] && pkgs+=(imagemagick fonts-dejavu-core)  # scripts/screenshot.sh

@@ -5,10 +5,10 @@
 #include "platform/Exceptions.h"
 #include "platform/FilesReplaced.h"
 #include "platform/Paths.h"
+#include "platform/PngWriter.h"
 
 #include "texture/GctFile.h"
 
-#include <QBuffer>
 
 #include <iostream>
 #include <vector>
@@ -56,11 +56,12 @@ bool CanWrite(const std::string& path, const std::string& input) {
 int WritePng(const QImage& image, const std::string& path, const std::string& input) {
     if (!CanWrite(path, input)) return 1;
     try {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) throw qmo::Exception("Cannot write " + path + ": the PNG encoder failed");
-        qmo::ReplaceFile(path, png.constData(), static_cast<size_t>(png.size()));
+        // The export's encoder, so that a texture's PNG here and in an export are one file.
+        const bool alpha = image.hasAlphaChannel();
+        const QImage rows = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+        const std::vector<uint8_t> png = qmo::EncodePngBytes(
+            {rows.constBits(), rows.width(), rows.height(), alpha ? 4 : 3, size_t(rows.bytesPerLine())});
+        qmo::ReplaceFile(path, png.data(), png.size());
     } catch (const qmo::Exception& e) {
         std::cerr << ForTerminal(e.Message(), stderr) << '\n';
         return 1;

@@ -69,7 +69,9 @@ void ExportModel(const std::string& modelPath, const std::string& outPath, Expor
     auto store = std::make_unique<MeshStore>();
     ObjectAccount account;
     LoadMesh(modelPath, options.startingMat, *store, account, [](const std::string&) {}, TableBounds::CheckedFirst);
-    FaceImages images = LoadFaceImages(*store, MaterialDirFor(modelPath, options.gameDir), FileExists, warn);
+    // Each image is encoded on the thread that decoded it, while others still decode.
+    FaceImages images = LoadFaceImages(*store, MaterialDirFor(modelPath, options.gameDir), FileExists, warn,
+                                       options.pngThreads, [](TextureImage& img) { img.png = EncodePng(img); });
     const ExportScene scene =
         BuildExportScene(*store, FaceRanges(account.Objects(), store->face.Count()), std::move(images),
                          options.startingMat);

@@ -19,7 +19,7 @@ struct ExportOptions {
     MaterialNumber startingMat = 22000;  // the viewer's default "Starting MAT:"
     std::string gameDir;                 // the textures are in its "mat/"; empty: the model's directory
     std::string generator;               // the asset's generator, "qmotool <version>"
-    int pngThreads = 0;                  // threads that encode the images; 0: one per core
+    int pngThreads = 0;                  // threads that decode the textures and encode the images; 0: one per core
 };
 
 // Reads the model, decodes each texture once and writes the files. Warnings go to

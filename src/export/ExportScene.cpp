@@ -1,5 +1,7 @@
 #include "export/ExportScene.h"
 
+#include "export/RoundTrip.h"
+#include "export/VertexRemap.h"
 #include "mesh/MaterialName.h"
 
 #include <array>
@@ -26,6 +28,15 @@ bool Normalize(V& a) {
 
 V ToGltf(const Vec3& p) { return {p.x, p.y, -p.z}; }
 
+// -0 as 0: equal values share a vertex even where a sign of zero differs.
+float Z(float v) { return v + 0.0f; }
+
+// The image's (u, v) of a texture coordinate (s, t), rows counted from the top.
+std::array<float, 2> ImageUv(const TextureImage* image, float s, float t) {
+    if (!image || !image->transposed) return {s, t};
+    return BitmapImageUv(s, t, image->width, image->height);
+}
+
 }  // namespace
 
 ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& objects, FaceImages looks,
@@ -36,9 +47,9 @@ ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& o
     auto materialOf = [&](MaterialNumber m, int image) {
         const auto [it, added] = materialIndex.try_emplace({m, image}, int(scene.materials.size()));
         if (added) {
-            std::string name = MaterialFileStem(m);
+            std::string name = "mat_" + MaterialFileStem(m);  // names all digits confuse some readers
             // A material past the 32 slots shows the texture bound before it.
-            if (image >= 0 && scene.images[size_t(image)].stem != name)
+            if (image >= 0 && scene.images[size_t(image)].stem != MaterialFileStem(m))
                 name += "_" + scene.images[size_t(image)].stem;
             scene.materials.push_back({name, m, image});
         }
@@ -50,6 +61,7 @@ ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& o
     for (const FaceRange& range : objects) {
         ExportObject object {range.name, {}};
         std::map<int, size_t> primitiveOf;
+        std::vector<std::vector<ExportVertex>> corners;  // per primitive, three per triangle
         for (int32_t f = range.first; f < range.first + range.count; ++f) {
             if (!s.FaceDrawable(f)) {
                 ++scene.skippedFaces;
@@ -78,15 +90,25 @@ ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& o
                 normal = Cross(Sub(pos[1], pos[0]), Sub(pos[2], pos[0]));  // the front side
                 if (!Normalize(normal)) normal = {0, 0, 1};
             }
-            const int material = materialOf(face.material, looks.faceImage[size_t(f)]);
+            const int image = looks.faceImage[size_t(f)];
+            const int material = materialOf(face.material, image);
             auto [it, added] = primitiveOf.try_emplace(material, object.primitives.size());
-            if (added) object.primitives.push_back({material, {}});
-            std::vector<ExportCorner>& out = object.primitives[it->second].corners;
-            const RoundTripNumbers numbers {-1, f, face.normalIndex, int32_t(int64_t(face.material) - startingMat)};
+            if (added) {
+                object.primitives.push_back({material, {}, {}, {}, {}});
+                corners.emplace_back();
+            }
+            std::vector<ExportVertex>& out = corners[it->second];
+            ExportPrimitive& primitive = object.primitives[it->second];
+            primitive.polygons.insert(primitive.polygons.end(), pos.size() - 2, f);  // one per triangle of the fan
+            primitive.normals.insert(primitive.normals.end(), pos.size() - 2, face.normalIndex);
+            const int32_t fileMaterial = int32_t(int64_t(face.material) - startingMat);
+            const TextureImage* shown = image >= 0 ? &scene.images[size_t(image)] : nullptr;
             auto corner = [&](size_t j) {
-                RoundTripNumbers file = numbers;
-                file.vertex = fileVertex[j];
-                out.push_back({{pos[j].x, pos[j].y, pos[j].z}, {normal.x, normal.y, normal.z}, {uv[j][0], uv[j][1]}, file});
+                const std::array<float, 2> t = ImageUv(shown, uv[j][0], uv[j][1]);
+                out.push_back({{Z(pos[j].x), Z(pos[j].y), Z(pos[j].z)},
+                               {Z(normal.x), Z(normal.y), Z(normal.z)},
+                               {Z(t[0]), Z(t[1])},
+                               {fileVertex[j], fileMaterial}});
             };
             for (size_t j = 1; j + 1 < pos.size(); ++j) {  // a fan from the first drawn corner
                 corner(0);
@@ -94,6 +116,11 @@ ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& o
                 corner(j + 1);
                 ++scene.triangles;
             }
+        }
+        for (size_t p = 0; p < object.primitives.size(); ++p) {
+            SharedVertices<ExportVertex> shared = ShareVertices(corners[p]);
+            object.primitives[p].vertices = std::move(shared.vertices);
+            object.primitives[p].indices = std::move(shared.indices);
         }
         if (!object.primitives.empty()) scene.objects.push_back(std::move(object));
     }

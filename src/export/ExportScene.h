@@ -3,7 +3,9 @@
 // facing +z. The viewer looks along +z with x right and y up, so z is negated for
 // positions and normals; the corners keep the viewer's drawing order (last to first),
 // which is counter-clockwise for the faces it shows; a corner's (u, v) becomes (v, -u),
-// the 270-degree texture matrix, with images stored first row first.
+// the 270-degree texture matrix, with images stored first row first. A bitmap's image
+// is the bitmap as its file holds it: its faces' (s, t) swap into the image's (x, y).
+// Corners whose attributes are all equal share one vertex.
 #include "export/ModelObjects.h"
 #include "export/ModelTextures.h"
 #include "mesh/MeshStore.h"
@@ -13,12 +15,14 @@
 
 namespace qmo {
 
-// The model file's own numbers of a corner, for the way back (qmotool import).
+// The model file's own numbers of a vertex, for the way back (qmotool import).
 struct RoundTripNumbers {
-    int32_t vertex = -1, polygon = -1, normal = -1, material = -1;
+    int32_t vertex = -1, material = -1;  // its index, its polygon's material index
 };
 
-struct ExportCorner {
+// Every field is part of the key that shares vertices (VertexRemap.h): floats and
+// integers only, no padding. Two file vertices at one place stay two.
+struct ExportVertex {
     float position[3];
     float normal[3];
     float uv[2];
@@ -26,14 +30,18 @@ struct ExportCorner {
 };
 
 struct ExportMaterial {
-    std::string name;  // the material's stem
+    std::string name;  // "mat_" and the material's stem: a name that starts with a letter
     MaterialNumber material = 0;
     int image = -1;  // index into the scene's images, or -1: no texture
 };
 
 struct ExportPrimitive {
     int material = 0;                   // index into the scene's materials
-    std::vector<ExportCorner> corners;  // three per triangle
+    std::vector<ExportVertex> vertices;  // each distinct, in the order of first use
+    std::vector<uint32_t> indices;       // three per triangle, the triangles in drawing order
+    // Per triangle, its polygon's index and normal index in the file: numbers of the
+    // polygon, which would keep polygons from sharing vertices.
+    std::vector<int32_t> polygons, normals;
 };
 
 struct ExportObject {

@@ -2,6 +2,7 @@
 
 #include "export/OutputFiles.h"
 #include "export/RoundTrip.h"
+#include "export/SideFiles.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/FilesReplaced.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <limits>
 #include <sstream>
 
@@ -44,6 +46,26 @@ int AddView(tinygltf::Model& m, const void* data, size_t size, int target) {
     return static_cast<int>(m.bufferViews.size() - 1);
 }
 
+// The viewer's untextured grey, 0.7 on the screen, as glTF's linear factor:
+// ((0.7 + 0.055) / 1.055)^2.4, which readers show as 0.7 again (178 of 255).
+constexpr double kUntexturedLinear = 0.448;
+
+int AddIndices(tinygltf::Model& m, const std::vector<uint32_t>& indices, size_t vertexCount) {
+    tinygltf::Accessor a;
+    if (vertexCount <= 0xFFFF) {  // 16 bits where they reach: every reader takes them
+        const std::vector<uint16_t> narrow(indices.begin(), indices.end());
+        a.bufferView = AddView(m, narrow.data(), narrow.size() * 2, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        a.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
+    } else {
+        a.bufferView = AddView(m, indices.data(), indices.size() * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        a.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+    }
+    a.count = indices.size();
+    a.type = TINYGLTF_TYPE_SCALAR;
+    m.accessors.push_back(a);
+    return static_cast<int>(m.accessors.size() - 1);
+}
+
 int AddAccessor(tinygltf::Model& m, const std::vector<float>& values, int components, int type, bool bounds) {
     tinygltf::Accessor a;
     a.bufferView = AddView(m, values.data(), values.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
@@ -61,6 +83,18 @@ int AddAccessor(tinygltf::Model& m, const std::vector<float>& values, int compon
     }
     m.accessors.push_back(a);
     return static_cast<int>(m.accessors.size() - 1);
+}
+
+// {"key": [numbers], ...}, an application's own data where glTF allows it.
+tinygltf::Value Extras(std::initializer_list<std::pair<const char*, const std::vector<int32_t>*>> lists) {
+    tinygltf::Value::Object object;
+    for (const auto& [key, numbers] : lists) {
+        tinygltf::Value::Array list;
+        list.reserve(numbers->size());
+        for (int32_t n : *numbers) list.emplace_back(n);
+        object[key] = tinygltf::Value(std::move(list));
+    }
+    return tinygltf::Value(std::move(object));
 }
 
 // The model; `imageSource(model, i, image)` gives the glTF image of scene image i its source.
@@ -106,9 +140,14 @@ tinygltf::Model BuildModel(const ExportScene& scene, const std::string& generato
             out.pbrMetallicRoughness.baseColorTexture.index = textureOf[size_t(mat.image)];
             out.pbrMetallicRoughness.baseColorFactor = {1, 1, 1, 1};
         } else {
-            out.pbrMetallicRoughness.baseColorFactor = {0.7, 0.7, 0.7, 1};  // the viewer's grey
+            out.pbrMetallicRoughness.baseColorFactor = {kUntexturedLinear, kUntexturedLinear, kUntexturedLinear, 1};
         }
         out.doubleSided = false;
+        if (mat.image >= 0 && scene.images[size_t(mat.image)].transposed) {
+            const TextureImage& img = scene.images[size_t(mat.image)];
+            const std::vector<int32_t> size {img.width, img.height};
+            out.extras = Extras({{kBitmapExtra, &size}});
+        }
         m.materials.push_back(out);
     }
     tinygltf::Scene sc;
@@ -117,13 +156,13 @@ tinygltf::Model BuildModel(const ExportScene& scene, const std::string& generato
         tinygltf::Mesh mesh;
         mesh.name = Utf8Name(obj.name);
         for (const ExportPrimitive& p : obj.primitives) {
-            std::vector<float> pos, nrm, uv, file[4];
-            for (const ExportCorner& c : p.corners) {
+            std::vector<float> pos, nrm, uv, file[2];
+            for (const ExportVertex& c : p.vertices) {
                 pos.insert(pos.end(), c.position, c.position + 3);
                 nrm.insert(nrm.end(), c.normal, c.normal + 3);
                 uv.insert(uv.end(), c.uv, c.uv + 2);
-                const int32_t numbers[4] = {c.file.vertex, c.file.polygon, c.file.normal, c.file.material};
-                for (int k = 0; k < 4; ++k) file[k].push_back(float(numbers[k]));
+                file[0].push_back(float(c.file.vertex));
+                file[1].push_back(float(c.file.material));
             }
             tinygltf::Primitive prim;
             prim.mode = TINYGLTF_MODE_TRIANGLES;
@@ -132,9 +171,10 @@ tinygltf::Model BuildModel(const ExportScene& scene, const std::string& generato
             prim.attributes["NORMAL"] = AddAccessor(m, nrm, 3, TINYGLTF_TYPE_VEC3, false);
             prim.attributes["TEXCOORD_0"] = AddAccessor(m, uv, 2, TINYGLTF_TYPE_VEC2, false);
             // The file's numbers for an exact way back; -1 where there is none.
-            const char* names[4] = {kVertexIndexAttribute, kPolygonIndexAttribute, kNormalIndexAttribute,
-                                    kMaterialIndexAttribute};
-            for (int k = 0; k < 4; ++k) prim.attributes[names[k]] = AddAccessor(m, file[k], 1, TINYGLTF_TYPE_SCALAR, false);
+            prim.attributes[kVertexIndexAttribute] = AddAccessor(m, file[0], 1, TINYGLTF_TYPE_SCALAR, false);
+            prim.attributes[kMaterialIndexAttribute] = AddAccessor(m, file[1], 1, TINYGLTF_TYPE_SCALAR, false);
+            prim.indices = AddIndices(m, p.indices, p.vertices.size());
+            prim.extras = Extras({{kPolygonsExtra, &p.polygons}, {kNormalsExtra, &p.normals}});
             mesh.primitives.push_back(prim);
         }
         m.meshes.push_back(mesh);
@@ -190,9 +230,10 @@ void WriteGltfFiles(const ExportScene& scene, const EncodedImages& pngs, const s
     const std::filesystem::path out(outPath);
     const std::string dir = out.has_parent_path() ? out.parent_path().string() + "/" : std::string();
     const std::string stem = out.stem().string();
+    const std::vector<SideImage> images = PlaceSideImages(dir, stem, scene, pngs);
+    SaveSideImages(dir, images, pngs);
     tinygltf::Model m = BuildModel(scene, generator, [&](tinygltf::Model&, size_t i, tinygltf::Image& image) {
-        image.uri = scene.images[i].stem + ".png";
-        SaveBytes(dir + image.uri, pngs[i]);
+        image.uri = images[i].name;
     });
     m.buffers[0].uri = UriOf(stem + ".bin");
     // tinygltf writes the JSON and the buffer under their own names: let it write into

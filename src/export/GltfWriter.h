@@ -13,7 +13,7 @@ namespace qmo {
 // `pngs`: EncodeShownImages of the scene.
 std::vector<uint8_t> GlbBytes(const ExportScene& scene, const EncodedImages& pngs, const std::string& generator);
 
-// OUT.gltf, OUT.bin and one PNG per image (named after its stem) in OUT's directory.
+// OUT.gltf, OUT.bin and one PNG per image (SideFiles.h names them) in OUT's directory.
 void WriteGltfFiles(const ExportScene& scene, const EncodedImages& pngs, const std::string& outPath,
                     const std::string& generator);
 

@@ -1,25 +1,26 @@
 #include "export/ModelTextures.h"
 
+#include "export/Parallel.h"
 #include "platform/Exceptions.h"
-
 #include "mesh/MaterialName.h"
 #include "platform/Bitmap.h"
 #include "texture/GctFile.h"
 
 #include <cstring>
+#include <exception>
+#include <optional>
 
 namespace qmo {
 
 TextureImage BitmapTextureImage(const std::string& path, const std::string& stem) {
     Bitmap bitmap;
     bitmap.LoadFromFile(path);
-    constexpr int kSize = 256;
-    TextureImage img {stem, kSize, kSize, std::vector<uint8_t>(kSize * kSize * 3), true};
-    for (int a = 0; a < kSize; ++a)
-        for (int b = 0; b < kSize; ++b) {
-            const int32_t c = bitmap.Pixel(a, b);
-            if (c < 0) continue;  // outside the bitmap: clamped to black when uploaded
-            uint8_t* p = &img.rgb[static_cast<size_t>((a * kSize + b) * 3)];
+    const int w = bitmap.Width(), h = bitmap.Height();
+    TextureImage img {stem, w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 3), true, true, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int32_t c = bitmap.Pixel(x, y);
+            uint8_t* p = &img.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
             p[0] = static_cast<uint8_t>(c & 0xFF);
             p[1] = static_cast<uint8_t>((c >> 8) & 0xFF);
             p[2] = static_cast<uint8_t>((c >> 16) & 0xFF);
@@ -48,7 +49,7 @@ bool ReadSlotImage(const std::string& path, const std::string& stem, std::vector
     }
     const size_t row = static_cast<size_t>(width) * 3;
     const size_t stride = (row + 3) & ~size_t {3};  // the upload's default alignment of 4
-    out = {stem, width, height, std::vector<uint8_t>(row * static_cast<size_t>(height)), false};
+    out = {stem, width, height, std::vector<uint8_t>(row * static_cast<size_t>(height)), false, false, {}};
     for (int32_t y = 0; y < height; ++y)
         std::memcpy(&out.rgb[row * static_cast<size_t>(y)], &scratch[stride * static_cast<size_t>(y)], row);
     return true;
@@ -57,7 +58,7 @@ bool ReadSlotImage(const std::string& path, const std::string& stem, std::vector
 }  // namespace
 
 FaceImages LoadFaceImages(const MeshStore& store, const std::string& materialDir, const FileExistsTest& exists,
-                          const WarningSink& warn) {
+                          const WarningSink& warn, int threads, const ImageStep& decoded) {
     FaceImages result;
     result.faceImage.assign(static_cast<size_t>(store.face.Count()), -1);
     if (store.face.Count() == 0) return result;
@@ -70,26 +71,45 @@ FaceImages LoadFaceImages(const MeshStore& store, const std::string& materialDir
     }
     if (source.kind == TextureSourceKind::Bitmap) {
         result.images.push_back(BitmapTextureImage(source.path, MaterialFileStem(first)));
+        if (decoded) decoded(result.images.back());
         for (int32_t i = 0; i < store.face.Count(); ++i)
             if (store.FaceDrawable(i)) result.faceImage[static_cast<size_t>(i)] = 0;
         return result;
     }
     const SlotPlan plan = AssignTextureSlots(store);
-    std::vector<int> slotImage(static_cast<size_t>(plan.count), -1);
-    std::vector<uint8_t> scratch(kTexturePixelBytes);
-    int leftBound = kNoSlot;
-    for (int i = 0; i < plan.count; ++i) {
-        const MaterialNumber m = plan.material[static_cast<size_t>(i)];
+    // Each slot decoded on its own thread; the warnings and a failure come in slot
+    // order, as one thread would give them.
+    struct Slot {
+        std::optional<TextureImage> image;
+        std::vector<std::string> warnings;
+        std::exception_ptr error;
+    };
+    std::vector<Slot> slots(static_cast<size_t>(plan.count));
+    ParallelFor(slots.size(), threads, [&](size_t i) {
+        Slot& slot = slots[i];
+        const MaterialNumber m = plan.material[i];
         const std::string path = TextureFileName(materialDir, m, ".gct");
-        if (!exists(path)) {
-            warn(path + " not found: material " + std::to_string(m) + " has no texture");
-            continue;
+        auto note = [&](const std::string& w) { slot.warnings.push_back(w); };
+        try {
+            if (!exists(path)) return note(path + " not found: material " + std::to_string(m) + " has no texture");
+            std::vector<uint8_t> scratch(kTexturePixelBytes);
+            TextureImage img;
+            if (!ReadSlotImage(path, MaterialFileStem(m), scratch, img, note)) return;
+            if (decoded) decoded(img);
+            slot.image = std::move(img);
+        } catch (...) {
+            slot.error = std::current_exception();
         }
-        TextureImage img;
-        if (!ReadSlotImage(path, MaterialFileStem(m), scratch, img, warn)) continue;
-        slotImage[static_cast<size_t>(i)] = static_cast<int>(result.images.size());
-        result.images.push_back(std::move(img));
-        leftBound = i;  // the upload loop leaves the last uploaded texture bound
+    });
+    std::vector<int> slotImage(slots.size(), -1);
+    int leftBound = kNoSlot;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        for (const std::string& w : slots[i].warnings) warn(w);
+        if (slots[i].error) std::rethrow_exception(slots[i].error);
+        if (!slots[i].image) continue;
+        slotImage[i] = static_cast<int>(result.images.size());
+        result.images.push_back(std::move(*slots[i].image));
+        leftBound = static_cast<int>(i);  // the upload loop leaves the last uploaded texture bound
     }
     const std::vector<int> shown = ShownFaceSlots(store, plan, leftBound);
     for (size_t f = 0; f < shown.size(); ++f)

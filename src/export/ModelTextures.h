@@ -1,7 +1,7 @@
 #pragma once
 // The images a model's faces show in the viewer, decoded once each, without GL: the
 // texture source and slot rules of the texture set, the decoded 8-bit ".gct" images
-// (first row first, as uploaded) and the bitmap's transposed 256 x 256 fill.
+// (first row first, as uploaded) and the bitmap as its file holds it.
 #include "mesh/MeshStore.h"
 #include "texture/TextureRules.h"
 
@@ -16,9 +16,17 @@ struct TextureImage {
     std::string stem;  // the material's eight-digit stem: names the image file
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgb;  // width * 3 bytes a row, no padding; row 0 is texture row t = 0
+    std::vector<uint8_t> rgb;  // width * 3 bytes a row, no padding, the top row first
     bool nearest = false;      // the bitmap texture samples nearest, the ".gct" slots linear
+    // False: row y is texture row t = y. True, a bitmap: the viewer's 256 x 256 texture
+    // holds it transposed (texel row t, column s is the pixel x = t, y = s), so texture
+    // coordinates swap to reach this image.
+    bool transposed = false;
+    std::vector<uint8_t> png;  // its PNG file, where LoadFaceImages' caller had it made
 };
+
+// The bitmap texture's side in texels: a bitmap fills it from its top left corner.
+constexpr int kBitmapTextureSize = 256;
 
 struct FaceImages {
     std::vector<TextureImage> images;
@@ -28,12 +36,15 @@ struct FaceImages {
 using WarningSink = std::function<void(const std::string&)>;
 
 // Warnings (a missing file, an image too large for a slot, a wrong magic) go to `warn`;
-// a texture that cannot be read raises the reader's error.
+// a texture that cannot be read raises the reader's error. The textures are decoded
+// on up to `threads` threads (0: one per core), and `decoded` runs on each image on the
+// thread that decoded it (the export encodes it there); `exists` must allow calls
+// from several threads.
+using ImageStep = std::function<void(TextureImage&)>;
 FaceImages LoadFaceImages(const MeshStore& store, const std::string& materialDir, const FileExistsTest& exists,
-                          const WarningSink& warn);
+                          const WarningSink& warn, int threads = 1, const ImageStep& decoded = {});
 
-// The bitmap as the bitmap texture holds it: texel row a, column b is the bitmap's
-// pixel (a, b); positions outside it are black.
+// The bitmap's pixels as its file holds them, the top row first.
 TextureImage BitmapTextureImage(const std::string& path, const std::string& stem);
 
 }  // namespace qmo

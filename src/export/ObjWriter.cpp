@@ -1,6 +1,8 @@
 #include "export/ObjWriter.h"
 
 #include "export/OutputFiles.h"
+#include "export/RoundTrip.h"
+#include "export/SideFiles.h"
 
 #include <filesystem>
 
@@ -34,17 +36,19 @@ void WriteObjFiles(const ExportScene& scene, const EncodedImages& pngs, const st
     const std::string dir = out.has_parent_path() ? out.parent_path().string() + "/" : std::string();
     const std::string mtlName = out.stem().string() + ".mtl";
 
+    const std::vector<SideImage> images = PlaceSideImages(dir, out.completeBaseName().toStdString(), scene, pngs);
+    SaveSideImages(dir, images, pngs);
     std::string mtl = "# " + generator + "\n";
-    std::vector<bool> written(scene.images.size(), false);
     for (const ExportMaterial& m : scene.materials) {
         mtl += "\nnewmtl " + m.name + "\n";
-        mtl += m.image >= 0 ? "Kd 1 1 1\n" : "Kd 0.7 0.7 0.7\n";
+        // The viewer's untextured grey as the glTF export writes it: linear, shown as 0.7.
+        mtl += m.image >= 0 ? "Kd 1 1 1\n" : "Kd 0.448 0.448 0.448\n";
         mtl += "Ka 0 0 0\nKs 0 0 0\nd 1\nillum 1\n";
-        if (m.image < 0) continue;
-        const TextureImage& img = scene.images[size_t(m.image)];
-        mtl += "map_Kd " + img.stem + ".png\n";
-        if (!written[size_t(m.image)]) SaveBytes(dir + img.stem + ".png", pngs[size_t(m.image)]);
-        written[size_t(m.image)] = true;
+        if (m.image >= 0) mtl += "map_Kd " + images[size_t(m.image)].name + "\n";
+        if (m.image >= 0 && scene.images[size_t(m.image)].transposed) {  // for the way back
+            const TextureImage& img = scene.images[size_t(m.image)];
+            mtl += std::string("# ") + kBitmapExtra + " " + std::to_string(img.width) + " " + std::to_string(img.height) + "\n";
+        }
     }
     SaveText(dir + mtlName, mtl);
 
@@ -53,7 +57,7 @@ void WriteObjFiles(const ExportScene& scene, const EncodedImages& pngs, const st
     for (const ExportObject& o : scene.objects) {
         obj += "o " + (o.name.empty() ? std::string("object") : ObjName(o.name)) + "\n";
         for (const ExportPrimitive& p : o.primitives) {
-            for (const ExportCorner& c : p.corners) {
+            for (const ExportVertex& c : p.vertices) {
                 obj += 'v';
                 for (float v : c.position) Num(obj, v);
                 obj += "\nvt";
@@ -64,15 +68,15 @@ void WriteObjFiles(const ExportScene& scene, const EncodedImages& pngs, const st
                 obj += '\n';
             }
             obj += "usemtl " + scene.materials[size_t(p.material)].name + "\n";
-            for (size_t t = 0; t < p.corners.size() / 3; ++t) {
+            for (size_t t = 0; t + 2 < p.indices.size(); t += 3) {
                 obj += 'f';
                 for (size_t k = 0; k < 3; ++k) {
-                    const std::string i = std::to_string(next + t * 3 + k);
+                    const std::string i = std::to_string(next + p.indices[t + k]);
                     obj += ' ' + i + '/' + i + '/' + i;
                 }
                 obj += '\n';
             }
-            next += p.corners.size();
+            next += p.vertices.size();
         }
     }
     SaveText(outPath, obj);  // last: the .obj is never there without its files

@@ -1,55 +1,30 @@
 #include "export/OutputFiles.h"
 
+#include "export/Parallel.h"
 #include "platform/Exceptions.h"
 #include "platform/FilesReplaced.h"
-
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
+#include "platform/PngWriter.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <thread>
 
 namespace qmo {
 
 std::vector<uint8_t> EncodePng(const TextureImage& image) {
-    const QImage view(image.rgb.data(), image.width, image.height, image.width * 3, QImage::Format_RGB888);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setCompression(kPngCompression);
-    if (!writer.write(view)) throw Exception("Cannot encode the PNG image " + image.stem + ": " +
-                                             writer.errorString().toStdString());
-    return {bytes.begin(), bytes.end()};
+    return EncodePngBytes({image.rgb.data(), image.width, image.height, 3, 0});
 }
 
 EncodedImages EncodeShownImages(const ExportScene& scene, int threads) {
     EncodedImages out(scene.images.size());
     std::vector<size_t> todo;
-    for (const ExportMaterial& m : scene.materials)
-        if (m.image >= 0 && std::find(todo.begin(), todo.end(), size_t(m.image)) == todo.end())
+    for (const ExportMaterial& m : scene.materials) {
+        if (m.image < 0 || !out[size_t(m.image)].empty()) continue;
+        const TextureImage& image = scene.images[size_t(m.image)];
+        if (!image.png.empty())
+            out[size_t(m.image)] = image.png;
+        else if (std::find(todo.begin(), todo.end(), size_t(m.image)) == todo.end())
             todo.push_back(size_t(m.image));
-    if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    std::atomic<size_t> next {0};
-    std::exception_ptr error;
-    std::atomic<bool> failed {false};
-    auto work = [&] {
-        for (size_t i = next++; i < todo.size(); i = next++) {
-            try {
-                out[todo[i]] = EncodePng(scene.images[todo[i]]);
-            } catch (...) {
-                if (!failed.exchange(true)) error = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < std::min(todo.size(), size_t(threads)); ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
-    if (error) std::rethrow_exception(error);
+    }
+    ParallelFor(todo.size(), threads, [&](size_t i) { out[todo[i]] = EncodePng(scene.images[todo[i]]); });
     return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Writing an export's files: PNG through QImage, every file under a temporary name
-// beside it, renamed into place on success, so a failed or interrupted export never
-// leaves a half-written file under a final name.
+// Writing an export's files: PNG through the fast PNG writer, every file under a
+// temporary name beside it, renamed into place on success, so a failed or interrupted
+// export never leaves a half-written file under a final name.
 #include "export/ExportScene.h"
 #include "platform/FilesReplaced.h"
 
@@ -11,16 +11,13 @@
 
 namespace qmo {
 
-// QImageWriter's PNG compression, 0..100 mapped onto zlib's levels 0..9: 11 is level
-// 1, fast and still well compressed (below 11 it is level 0, stored).
-constexpr int kPngCompression = 11;
-
 std::vector<uint8_t> EncodePng(const TextureImage& image);
 
 using EncodedImages = std::vector<std::vector<uint8_t>>;
 
 // The PNG files of the scene's images that some material shows, on up to `threads`
-// threads (0: one per core); empty for the images no material shows.
+// threads (0: one per core); empty for the images no material shows. An image's own
+// `png`, where it has one, is taken as it is.
 EncodedImages EncodeShownImages(const ExportScene& scene, int threads);
 
 // Raises an Exception "Cannot write PATH: reason" when the file cannot be written,

@@ -171,12 +171,32 @@ int32_t IndexValue(double v) {
     return v >= 0 && v < (1 << 24) && v == std::floor(v) ? static_cast<int32_t>(v) : -1;
 }
 
+// The whole numbers under `key` in an object's extras; empty where they are anything else.
+std::vector<int64_t> ExtrasList(const tinygltf::Value& extras, const char* key) {
+    if (!extras.IsObject() || !extras.Has(key)) return {};
+    const tinygltf::Value& list = extras.Get(key);
+    if (!list.IsArray()) return {};
+    std::vector<int64_t> out;
+    out.reserve(list.ArrayLen());
+    for (size_t i = 0; i < list.ArrayLen(); ++i) {
+        const tinygltf::Value& v = list.Get(int(i));
+        const double d = v.IsNumber() ? v.GetNumberAsDouble() : -1.5;
+        if (d != std::floor(d) || std::abs(d) > double(1 << 30)) return {};
+        out.push_back(int64_t(d));
+    }
+    return out;
+}
+
 class Reader {
 public:
     Reader(const GltfSource& s, const Model& m) : s_(s), m_(m) {}
 
     ImportedMesh Read() {
-        for (const tinygltf::Material& mat : m_.materials) mesh_.materials.push_back(mat.name);
+        for (const tinygltf::Material& mat : m_.materials) {
+            mesh_.materials.push_back(mat.name);
+            const std::vector<int64_t> size = ExtrasList(mat.extras, kBitmapExtra);
+            bitmaps_.push_back(size.size() == 2 ? CheckedBitmapSize(size[0], size[1]) : BitmapSize {});
+        }
         std::vector<int> roots;
         const int scene = m_.defaultScene >= 0 ? m_.defaultScene : 0;
         if (size_t(scene) < m_.scenes.size()) {
@@ -257,11 +277,20 @@ private:
                              std::to_string(vertices));
         };
         const auto normals = attribute("NORMAL"), uvs = attribute("TEXCOORD_0");
-        const auto fileVertex = attribute(kVertexIndexAttribute), polygon = attribute(kPolygonIndexAttribute),
-                   normalIndex = attribute(kNormalIndexAttribute), materialIndex = attribute(kMaterialIndexAttribute);
+        const auto fileVertex = attribute(kVertexIndexAttribute), materialIndex = attribute(kMaterialIndexAttribute);
         sameCount(normals, "NORMAL", 3);
         sameCount(uvs, "TEXCOORD_0", 2);
-        for (const auto* e : {&fileVertex, &polygon, &normalIndex, &materialIndex}) sameCount(*e, "an index attribute", 1);
+        for (const auto* e : {&fileVertex, &materialIndex}) sameCount(*e, "an index attribute", 1);
+        // One number per triangle, or none: a tool that changed the triangles left a
+        // list that no longer fits them.
+        auto perTriangle = [&](const char* key) {
+            std::vector<int64_t> list = ExtrasList(prim.extras, key);
+            if (list.size() != triangles) list.clear();
+            return list;
+        };
+        const std::vector<int64_t> polygons = perTriangle(kPolygonsExtra), normalIndices = perTriangle(kNormalsExtra);
+        const int material = prim.material >= 0 && size_t(prim.material) < m_.materials.size() ? prim.material : -1;
+        const BitmapSize bitmap = material >= 0 ? bitmaps_[size_t(material)] : BitmapSize {};
         std::optional<Elements> indices;
         if (prim.indices >= 0) {
             indices.emplace(s_, m_, prim.indices, "indices");
@@ -274,8 +303,8 @@ private:
         const bool moved = world != kIdentity;
         for (uint64_t t = 0; t < triangles; ++t) {
             ImportedTriangle tri;
-            tri.material = prim.material >= 0 && size_t(prim.material) < m_.materials.size() ? prim.material : -1;
-            int32_t extra[3][3];  // polygon, normal, material index of each corner
+            tri.material = material;
+            int32_t extra[3];  // each corner's material index
             bool normalsFinite = true;
             float n[3][3];
             for (int k = 0; k < 3; ++k) {
@@ -297,7 +326,7 @@ private:
                         Fail(s_, Where(mesh, p) + ": vertex " + std::to_string(i) + " has a position that is not a finite number");
                 if (uvs) {
                     const float st[2] = {uvs->Float(i, 0), uvs->Float(i, 1)};
-                    UvFromExport(st, c.uv);
+                    UvFromExport(st, c.uv, bitmap);
                     if (!std::isfinite(c.uv[0]) || !std::isfinite(c.uv[1]))
                         Fail(s_, Where(mesh, p) + ": vertex " + std::to_string(i) + " has a TEXCOORD_0 that is not a finite number");
                 }
@@ -308,15 +337,12 @@ private:
                     for (float v : n[2 - k]) normalsFinite = normalsFinite && std::isfinite(v);
                 }
                 c.fileVertex = fileVertex ? IndexValue(fileVertex->At(i, 0)) : -1;
-                extra[k][0] = polygon ? IndexValue(polygon->At(i, 0)) : -1;
-                extra[k][1] = normalIndex ? IndexValue(normalIndex->At(i, 0)) : -1;
-                extra[k][2] = materialIndex ? IndexValue(materialIndex->At(i, 0)) : -1;
+                extra[k] = materialIndex ? IndexValue(materialIndex->At(i, 0)) : -1;
             }
-            // A polygon's own numbers only where its three corners agree on them.
-            auto agreed = [&](int j) { return extra[0][j] == extra[1][j] && extra[1][j] == extra[2][j] ? extra[0][j] : -1; };
-            tri.polygonIndex = agreed(0);
-            tri.normalIndex = agreed(1);
-            tri.materialIndex = agreed(2);
+            tri.polygonIndex = polygons.empty() ? -1 : IndexValue(double(polygons[t]));
+            tri.normalIndex = normalIndices.empty() ? -1 : IndexValue(double(normalIndices[t]));
+            // The polygon's material only where its three corners agree on it.
+            tri.materialIndex = extra[0] == extra[1] && extra[1] == extra[2] ? extra[0] : -1;
             if (normals && normalsFinite) {
                 tri.hasNormal = true;
                 const bool same = std::memcmp(n[0], n[1], sizeof n[0]) == 0 && std::memcmp(n[1], n[2], sizeof n[0]) == 0;
@@ -335,6 +361,7 @@ private:
     const GltfSource& s_;
     const Model& m_;
     ImportedMesh mesh_;
+    std::vector<BitmapSize> bitmaps_;  // per material
     std::set<int> visited_;
 };
 

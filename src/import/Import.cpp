@@ -30,6 +30,17 @@ std::vector<uint8_t> ReadInput(const std::string& path) {
     return bytes;
 }
 
+// A material library beside the OBJ: a regular file of bounded size, or none.
+std::optional<std::string> ReadLibrary(const std::filesystem::path& dir, const std::string& name) {
+    const std::filesystem::path path = dir / name;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > uintmax_t(kMaxInputBytes) || ec)
+        return std::nullopt;
+    QFile f(QString::fromStdString(path.string()));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll().toStdString();
+}
+
 }  // namespace
 
 void ImportModel(const std::string& inPath, const std::string& outPath, const ImportOptions& options,
@@ -49,7 +60,9 @@ void ImportModel(const std::string& inPath, const std::string& outPath, const Im
     const std::vector<uint8_t> bytes = ReadInput(inPath);
     ImportedMesh mesh;
     if (ext == ".obj") {
-        mesh = ReadObjModel(std::string(bytes.begin(), bytes.end()), inPath);
+        const std::filesystem::path dir = std::filesystem::path(inPath).parent_path();
+        mesh = ReadObjModel(std::string(bytes.begin(), bytes.end()), inPath,
+                            [&](const std::string& name) { return ReadLibrary(dir, name); });
     } else {
         GltfSource source;
         source.data = bytes.data();

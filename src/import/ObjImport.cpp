@@ -32,21 +32,45 @@ std::string Rest(std::string_view line, std::string_view keyword) {
     return std::string(r);
 }
 
+// Each line's text, a trailing "\r" dropped.
+template <typename Step>
+void ForEachLine(const std::string& text, Step step) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        step(line);
+        start = end + 1;
+    }
+}
+
+// "# qmo_bitmap W H" under a "newmtl": that material's bitmap size, anything else ignored.
+void ReadBitmapSizes(const std::string& mtl, std::map<std::string, BitmapSize>& sizes) {
+    std::string current;
+    ForEachLine(mtl, [&](std::string_view line) {
+        const std::vector<std::string_view> w = Words(line);
+        if (w.size() >= 2 && w[0] == "newmtl") current = Rest(line, "newmtl");
+        if (w.size() != 4 || w[0] != "#" || w[1] != kBitmapExtra || current.empty()) return;
+        int64_t size[2];
+        for (int i = 0; i < 2; ++i) {
+            const auto r = std::from_chars(w[2 + size_t(i)].data(), w[2 + size_t(i)].data() + w[2 + size_t(i)].size(), size[i]);
+            if (r.ec != std::errc() || r.ptr != w[2 + size_t(i)].data() + w[2 + size_t(i)].size()) return;
+        }
+        sizes[current] = CheckedBitmapSize(size[0], size[1]);
+    });
+}
+
 class Reader {
 public:
-    Reader(const std::string& label) : label_(label) {}
+    Reader(const std::string& label, const MtlSource& mtl) : label_(label), mtl_(mtl) {}
 
     ImportedMesh Read(const std::string& text) {
-        size_t start = 0;
-        while (start <= text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            std::string_view line(text.data() + start, end - start);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        ForEachLine(text, [&](std::string_view line) {
             ++lineNo_;
             Line(line);
-            start = end + 1;
-        }
+        });
         return std::move(mesh_);
     }
 
@@ -99,10 +123,8 @@ private:
             positions_.push_back(q);
         } else if (w[0] == "vt") {
             if (w.size() < 3) Fail("vt needs 2 numbers");
-            const float st[2] = {Number(w[1]), 1.0f - Number(w[2])};  // OBJ's t runs up the image
-            std::array<float, 2> uv;
-            UvFromExport(st, uv.data());
-            uvs_.push_back(uv);
+            // OBJ's t runs up the image; back to (u, v) where a face names its material
+            uvs_.push_back({Number(w[1]), 1.0f - Number(w[2])});
         } else if (w[0] == "vn") {
             const auto n = Numbers<3>(w);
             std::array<float, 3> q;
@@ -110,14 +132,27 @@ private:
             normals_.push_back(q);
         } else if (w[0] == "o") {
             mesh_.objects.push_back({Rest(line, "o"), {}});
+        } else if (w[0] == "mtllib") {
+            Library(line, w);
         } else if (w[0] == "usemtl") {
             const std::string name = Rest(line, "usemtl");
             const auto [it, added] = materialOf_.try_emplace(name, int32_t(mesh_.materials.size()));
             if (added) mesh_.materials.push_back(name);
             material_ = it->second;
+            const auto size = bitmapOf_.find(name);
+            bitmap_ = size == bitmapOf_.end() ? BitmapSize {} : size->second;
         } else if (w[0] == "f") {
             Face(w);
         }
+    }
+
+    // The whole rest of the line names one file (the export's names may hold blanks),
+    // else each word does.
+    void Library(std::string_view line, const std::vector<std::string_view>& w) {
+        if (!mtl_) return;
+        if (const auto text = mtl_(Rest(line, "mtllib"))) return ReadBitmapSizes(*text, bitmapOf_);
+        for (size_t i = 1; i < w.size(); ++i)
+            if (const auto text = mtl_(std::string(w[i]))) ReadBitmapSizes(*text, bitmapOf_);
     }
 
     struct Ref {
@@ -153,7 +188,7 @@ private:
                 ImportedCorner& c = tri.corner[2 - j];  // the export's corners are the file's last first
                 const Ref& r = fan[j];
                 std::copy(positions_[r.v].begin(), positions_[r.v].end(), c.pos);
-                if (r.t >= 0) std::copy(uvs_[size_t(r.t)].begin(), uvs_[size_t(r.t)].end(), c.uv);
+                if (r.t >= 0) UvFromExport(uvs_[size_t(r.t)].data(), c.uv, bitmap_);
                 if (r.n < 0) {
                     normals = false;
                 } else {
@@ -171,16 +206,21 @@ private:
     }
 
     std::string label_;
+    const MtlSource& mtl_;
     size_t lineNo_ = 0;
     ImportedMesh mesh_;
     std::vector<std::array<float, 3>> positions_, normals_;
     std::vector<std::array<float, 2>> uvs_;
     std::map<std::string, int32_t> materialOf_;
     int32_t material_ = -1;
+    std::map<std::string, BitmapSize> bitmapOf_;  // by material name
+    BitmapSize bitmap_;                            // material_'s
 };
 
 }  // namespace
 
-ImportedMesh ReadObjModel(const std::string& text, const std::string& label) { return Reader(label).Read(text); }
+ImportedMesh ReadObjModel(const std::string& text, const std::string& label, const MtlSource& mtl) {
+    return Reader(label, mtl).Read(text);
+}
 
 }  // namespace qmo

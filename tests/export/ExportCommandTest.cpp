@@ -54,10 +54,10 @@ TEST(ExportAll, ExportsTheGoodModelsReportsTheBrokenAndLeavesNoTemporaryFile) {
         EXPECT_NE(r.err.find("warning: plain.qmo: " + game.Path() + "/mat/00022005.gct not found"), std::string::npos);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 6) << r.err;  // a line per model, the warning, the summary
         std::vector<std::string> expect = {"Second." + format, "good." + format, "plain." + format};
-        if (format == "gltf") expect = {"00022000.png", "Second.bin", "Second.gltf", "good.bin", "good.gltf",
-                                        "plain.bin", "plain.gltf"};
-        if (format == "obj") expect = {"00022000.png", "Second.mtl", "Second.obj", "good.mtl", "good.obj",
-                                       "plain.mtl", "plain.obj"};
+        if (format == "gltf") expect = {"Second.00022000.png", "Second.bin", "Second.gltf", "good.00022000.png",
+                                        "good.bin", "good.gltf", "plain.bin", "plain.gltf"};
+        if (format == "obj") expect = {"Second.00022000.png", "Second.mtl", "Second.obj", "good.00022000.png",
+                                       "good.mtl", "good.obj", "plain.mtl", "plain.obj"};
         EXPECT_EQ(Listing(dir), expect) << format;  // no temporary file left behind
     }
     // A model without textures is a warning, not a failure.
@@ -216,4 +216,105 @@ TEST(BatchRunner, TheProgressBarRedrawsItsLineAndPrintsNotesAboveIt) {
     EXPECT_EQ(text, "\r\033[K[###############...............] 1/2 a.qmo"
                     "\r\033[Kfailed b.qmo: Read beyond end of file\n[##############################] 2/2 b.qmo"
                     "\r\033[K");
+}
+
+namespace {
+
+QImage PngAt(const std::string& path) {
+    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB888);
+}
+
+}  // namespace
+
+TEST(ExportSideFiles, NoExportReplacesAnImageAnotherStillUses) {
+    // Two games with an airship each, exported into one folder; a modder paints over
+    // one of the images in between.
+    TempDir a, b, out, scratch;
+    for (TempDir* g : {&a, &b}) {
+        std::filesystem::create_directories(g->File("mat"));
+        WriteFile(g->File("airship.qmo"), TexturedCube("airship"));
+    }
+    WriteFile(a.File("mat/00022000.gct"), Gct8(0));
+    WriteFile(b.File("mat/00022000.gct"), GctFile(8, 8, ZlibBlock(SolidImage(8, 8, 200, 10, 10))));
+    for (const std::string ext : {"gltf", "obj"}) {
+        const std::string dir = out.File(ext);
+        std::filesystem::create_directories(dir);
+        auto run = [&](const TempDir& game, const std::string& name) {
+            const ToolRun r = Qmotool("export " + game.File("airship.qmo") + " " + dir + "/" + name, scratch);
+            EXPECT_EQ(r.status, 0) << r.err;
+            return r;
+        };
+        run(a, "airship." + ext);
+        run(a, "ship." + ext);  // another model: its own names
+        run(a, "airship." + ext);  // the same bytes again: the file is used as it is
+        const std::string first = dir + "/airship.00022000.png";
+        QImage painted = PngAt(first);
+        painted.setPixel(2, 2, qRgb(255, 0, 0));
+        ASSERT_TRUE(painted.save(QString::fromStdString(first)));
+        const Bytes paintedBytes = ReadFile(first);
+        run(b, "airship." + ext);  // the other game's, under the same name
+        EXPECT_EQ(ReadFile(first), paintedBytes) << ext;
+        const std::string main = testutil::ReadText(dir + "/airship." + (ext == "obj" ? "mtl" : ext));
+        EXPECT_NE(main.find("airship.00022000-2.png"), std::string::npos) << main;
+        EXPECT_EQ(PngAt(dir + "/airship.00022000-2.png").pixel(1, 1), qRgb(200, 10, 10)) << ext;
+        const std::string side = ext == "obj" ? "mtl" : "bin";
+        EXPECT_EQ(Listing(dir), (std::vector<std::string> {"airship.00022000-2.png", "airship.00022000.png",
+                                                           "airship." + side, "airship." + ext, "ship.00022000.png",
+                                                           "ship." + side, "ship." + ext}))
+            << ext;
+    }
+}
+
+TEST(ExportSideFiles, ImageNamesNeedNoEscapeWhateverOutIsCalled) {
+    TempDir game, out, scratch;
+    std::filesystem::create_directories(game.File("mat"));
+    WriteFile(game.File("m.qmo"), TexturedCube("m"));
+    WriteFile(game.File("mat/00022000.gct"), Gct8(0));
+    for (const std::string ext : {".gltf", ".obj"}) {
+        const std::string name = "my ship#1%\xC3\xA9" + ext;
+        ASSERT_EQ(Qmotool("export " + game.File("m.qmo") + " '" + out.File(name) + "'", scratch).status, 0) << ext;
+        const std::string refers = testutil::ReadText(out.File(ext == ".obj" ? "my ship#1%\xC3\xA9.mtl" : name));
+        EXPECT_NE(refers.find("my_ship_1___.00022000.png"), std::string::npos) << refers;
+    }
+    EXPECT_TRUE(std::filesystem::exists(out.File("my_ship_1___.00022000.png")));
+}
+
+TEST(ExportSideFiles, AFolderFullOfOtherImagesOfOneNameIsRefused) {
+    TempDir game, out, scratch;
+    std::filesystem::create_directories(game.File("mat"));
+    WriteFile(game.File("m.qmo"), TexturedCube("m"));
+    WriteFile(game.File("mat/00022000.gct"), Gct8(0));
+    // Other bytes, a directory and a link that leads nowhere all count as taken.
+    WriteFile(out.File("m.00022000.png"), Bytes {'x'});
+    std::filesystem::create_directory(out.File("m.00022000-2.png"));
+    std::filesystem::create_symlink(out.File("nowhere"), out.File("m.00022000-3.png"));
+    for (int n = 4; n <= 1000; ++n) WriteFile(out.File("m.00022000-" + std::to_string(n) + ".png"), Bytes {'x'});
+    const ToolRun r = Qmotool("export " + game.File("m.qmo") + " " + out.File("m.gltf"), scratch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot write " + out.Path() + "/m.00022000.png: 1000 files of that name hold other images\n");
+    EXPECT_FALSE(std::filesystem::exists(out.File("m.gltf")));
+    EXPECT_FALSE(std::filesystem::exists(out.File("nowhere")));
+    // One name freed: the export takes it.
+    std::filesystem::remove(out.File("m.00022000-500.png"));
+    ASSERT_EQ(Qmotool("export " + game.File("m.qmo") + " " + out.File("m.gltf"), scratch).status, 0);
+    EXPECT_NE(testutil::ReadText(out.File("m.gltf")).find("\"m.00022000-500.png\""), std::string::npos);
+}
+
+TEST(ExportSideFiles, AnExportedTextureIsTheTextureCommandsAndPacksBack) {
+    // The sample's textures of every block kind: the export's PNG and qmotool texture's
+    // are the same file; an edited one packs back to exactly its pixels.
+    TempDir out, scratch;
+    const std::string game = SAMPLE_GAME_DIR;
+    ASSERT_EQ(Qmotool("export " + game + "/airship.qmo " + out.File("airship.gltf"), scratch).status, 0);
+    for (const std::string stem : {"00022000", "00022001", "00022003", "00022004", "00022005", "00022006"}) {
+        const std::string exported = out.File("airship." + stem + ".png"), own = out.File(stem + ".png");
+        ASSERT_EQ(Qmotool("texture " + game + "/mat/" + stem + ".gct " + own, scratch).status, 0);
+        EXPECT_EQ(ReadFile(exported), ReadFile(own)) << stem;
+        QImage edited = PngAt(exported);
+        edited.setPixel(3, 4, qRgb(1, 254, 3));
+        ASSERT_TRUE(edited.save(QString::fromStdString(exported)));
+        ASSERT_EQ(Qmotool("pack " + exported + " " + out.File(stem + ".gct"), scratch).status, 0);
+        ASSERT_EQ(Qmotool("texture " + out.File(stem + ".gct") + " " + out.File("back.png"), scratch).status, 0);
+        EXPECT_EQ(PngAt(out.File("back.png")), edited) << stem;
+    }
 }

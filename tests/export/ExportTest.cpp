@@ -3,9 +3,15 @@
 #include "export/Export.h"
 #include "export/ExportScene.h"
 #include "export/ModelObjects.h"
+#include "export/Parallel.h"
+#include "export/VertexRemap.h"
+#include "platform/Paths.h"
+
+#include <tiny_gltf.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 
@@ -45,6 +51,7 @@ TEST(ExportValidator, TheSampleGameAsGlbAndGltfHasNoErrorsOrWarnings) {
 
 TEST(ExportReadBack, EveryFormatReadsBackWithItsMeshesFacesMaterialsAndNames) {
     TempDir d;
+    std::vector<size_t> vertices;
     for (const std::string ext : {".glb", ".gltf", ".obj"}) {
         std::filesystem::create_directories(d.File(ext));
         const std::string out = d.File(ext + "/airship" + ext);
@@ -60,13 +67,22 @@ TEST(ExportReadBack, EveryFormatReadsBackWithItsMeshesFacesMaterialsAndNames) {
         EXPECT_EQ(r.generator, kGenerator) << ext;
         ASSERT_EQ(r.images.size(), 6u) << ext;
         for (const QImage& img : r.images) EXPECT_FALSE(img.isNull()) << ext;
+        // Names all digits are numbers to some readers (VTK's OBJ reader, so f3d).
+        for (const Triangle& t : r.triangles) EXPECT_EQ(t.material.rfind("mat_000220", 0), 0u) << t.material;
+        vertices.push_back(r.vertices);
     }
-    EXPECT_EQ(Listing(d.File(".gltf")),
-              (std::vector<std::string> {"00022000.png", "00022001.png", "00022003.png", "00022004.png", "00022005.png",
-                                         "00022006.png", "airship.bin", "airship.gltf"}));
-    EXPECT_EQ(Listing(d.File(".obj")),
-              (std::vector<std::string> {"00022000.png", "00022001.png", "00022003.png", "00022004.png", "00022005.png",
-                                         "00022006.png", "airship.mtl", "airship.obj"}));
+    // Shared vertices, the same in every format: far fewer than three per triangle.
+    EXPECT_EQ(vertices[0], vertices[1]);
+    EXPECT_EQ(vertices[0], vertices[2]);
+    EXPECT_LT(vertices[0], 904u * 3 * 95 / 100);
+    const std::vector<std::string> pngs = {"airship.00022000.png", "airship.00022001.png", "airship.00022003.png",
+                                           "airship.00022004.png", "airship.00022005.png", "airship.00022006.png"};
+    std::vector<std::string> expect = pngs;
+    for (const std::string f : {"airship.bin", "airship.gltf"}) expect.push_back(f);
+    EXPECT_EQ(Listing(d.File(".gltf")), expect);
+    expect = pngs;
+    for (const std::string f : {"airship.mtl", "airship.obj"}) expect.push_back(f);
+    EXPECT_EQ(Listing(d.File(".obj")), expect);
 }
 
 namespace {
@@ -102,21 +118,23 @@ TEST(ExportScene, CornersInDrawingOrderWithZAndTheTextureMatrixApplied) {
     ASSERT_EQ(scene.objects.size(), 1u);
     EXPECT_EQ(scene.objects[0].name, "quad");
     ASSERT_EQ(scene.objects[0].primitives.size(), 2u);  // one per material
-    EXPECT_EQ(scene.materials[0].name, "00000005");
-    const std::vector<ExportCorner>& q = scene.objects[0].primitives[0].corners;
-    ASSERT_EQ(q.size(), 6u);  // a fan of two triangles from the last corner
-    const float expect[6][5] = {{1, 0, -4, 0.8f, -0.7f}, {1, 1, -3, 0.6f, -0.5f}, {0, 1, -2, 0.4f, -0.3f},
-                                {1, 0, -4, 0.8f, -0.7f}, {0, 1, -2, 0.4f, -0.3f}, {0, 0, -1, 0.2f, -0.1f}};
-    for (size_t i = 0; i < 6; ++i) {
-        EXPECT_FLOAT_EQ(q[i].position[0], expect[i][0]) << i;
-        EXPECT_FLOAT_EQ(q[i].position[1], expect[i][1]) << i;
-        EXPECT_FLOAT_EQ(q[i].position[2], expect[i][2]) << i;
-        EXPECT_FLOAT_EQ(q[i].uv[0], expect[i][3]) << i;
-        EXPECT_FLOAT_EQ(q[i].uv[1], expect[i][4]) << i;
-        EXPECT_FLOAT_EQ(q[i].normal[2], 1) << i;  // unit length, z negated
+    EXPECT_EQ(scene.materials[0].name, "mat_00000005");
+    // A fan of two triangles from the last corner, sharing the two corners they have in common.
+    const ExportPrimitive& q = scene.objects[0].primitives[0];
+    EXPECT_EQ(q.indices, (std::vector<uint32_t> {0, 1, 2, 0, 2, 3}));
+    ASSERT_EQ(q.vertices.size(), 4u);
+    const float expect[4][5] = {{1, 0, -4, 0.8f, -0.7f}, {1, 1, -3, 0.6f, -0.5f}, {0, 1, -2, 0.4f, -0.3f},
+                                {0, 0, -1, 0.2f, -0.1f}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(q.vertices[i].position[0], expect[i][0]) << i;
+        EXPECT_FLOAT_EQ(q.vertices[i].position[1], expect[i][1]) << i;
+        EXPECT_FLOAT_EQ(q.vertices[i].position[2], expect[i][2]) << i;
+        EXPECT_FLOAT_EQ(q.vertices[i].uv[0], expect[i][3]) << i;
+        EXPECT_FLOAT_EQ(q.vertices[i].uv[1], expect[i][4]) << i;
+        EXPECT_FLOAT_EQ(q.vertices[i].normal[2], 1) << i;  // unit length, z negated
     }
     // No usable normal: the front side of the triangle as drawn.
-    const ExportCorner& c = scene.objects[0].primitives[1].corners[0];
+    const ExportVertex& c = scene.objects[0].primitives[1].vertices[0];
     EXPECT_FLOAT_EQ(c.normal[0], 0);
     EXPECT_FLOAT_EQ(c.normal[1], 0);
     EXPECT_FLOAT_EQ(std::fabs(c.normal[2]), 1);
@@ -149,4 +167,125 @@ TEST(ExportFormat, ExtensionDecidesIgnoringCaseAndTexturesLieInMat) {
     EXPECT_EQ(MaterialDirFor("ship.qmo", ""), "mat/");
     EXPECT_EQ(MaterialDirFor("/g/ship.qmo", "/other/"), "/other/mat/");
     EXPECT_EQ(MaterialDirFor("/g/ship.qmo", "/other"), "/other/mat/");
+}
+
+TEST(ExportScene, CornersShareAVertexOnlyWhereEveryAttributeIsEqual) {
+    const std::vector<ExportVertex> corners = {
+        {{0, 0, 0}, {0, 0, 1}, {0, 0}, {0, 1}}, {{1, 0, 0}, {0, 0, 1}, {1, 0}, {1, 1}},
+        {{0, 1, 0}, {0, 0, 1}, {0, 1}, {2, 1}},
+        {{0, 0, 0}, {0, 0, 1}, {0, 0}, {0, 1}},     // all equal to the first
+        {{0, 1, 0}, {0, 1, 0}, {0, 1}, {2, 1}},     // another normal
+        {{1, 0, 0}, {0, 0, 1}, {1, 0.5f}, {1, 1}},  // another uv
+        {{0, 0, 0}, {0, 0, 1}, {0, 0}, {3, 1}},     // another file vertex at the first's place
+        {{0, 0, 0}, {0, 0, 1}, {0, 0}, {0, 2}},     // another material index
+        {{0, 0, 0}, {0, 0, 1}, {0, 0}, {0, 1}}};
+    const SharedVertices<ExportVertex> shared = ShareVertices(corners);
+    EXPECT_EQ(shared.indices, (std::vector<uint32_t> {0, 1, 2, 0, 3, 4, 5, 6, 0}));
+    ASSERT_EQ(shared.vertices.size(), 7u);
+    EXPECT_EQ(shared.vertices[3].normal[1], 1);
+    EXPECT_EQ(shared.vertices[4].uv[1], 0.5f);
+    EXPECT_EQ(shared.vertices[5].file.vertex, 3);
+    // -0 and 0 are one value: z negated from 0 meets a 0 from elsewhere. The polygon's
+    // numbers are the triangles', so a quad's two triangles share two vertices.
+    MeshStore s;
+    AddFace(s, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, {0, 0, -1}, 1);
+    FaceImages looks;
+    looks.faceImage = {-1};
+    const ExportScene scene = BuildExportScene(s, FaceRanges({{"q", 1}}, 1), looks);
+    EXPECT_EQ(scene.objects[0].primitives[0].vertices.size(), 4u);
+    EXPECT_EQ(scene.objects[0].primitives[0].polygons, (std::vector<int32_t> {0, 0}));
+    EXPECT_EQ(scene.objects[0].primitives[0].normals, (std::vector<int32_t> {0, 0}));
+    EXPECT_FALSE(std::signbit(scene.objects[0].primitives[0].vertices[0].position[2]));
+}
+
+TEST(ExportScene, ABitmapsImageIsTheBitmapAndItsFacesUvsSwap) {
+    TempDir d;
+    std::filesystem::create_directories(d.File("mat"));
+    std::vector<uint32_t> px(64 * 32);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
+    fixtures::WriteFile(d.File("mat/00022000.bmp"), fixtures::Bmp24(64, 32, px));
+    MeshStore s;
+    // Store (u, v) (-0.25, 0.5): texture (s, t) = (0.5, 0.25), the bitmap's pixel x = 64, y = 128 of 256.
+    AddFace(s, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{-0.25f, 0.5f}, {-0.25f, 0.5f}, {-0.25f, 0.5f}}, {0, 0, -1}, 22000);
+    FaceImages looks = LoadFaceImages(s, d.File("mat/"), FileExists, [](const std::string& w) { ADD_FAILURE() << w; });
+    const ExportScene scene = BuildExportScene(s, FaceRanges({{"flag", 1}}, 1), std::move(looks));
+    ASSERT_EQ(scene.images.size(), 1u);
+    const TextureImage& img = scene.images[0];
+    EXPECT_EQ(img.width, 64);
+    EXPECT_EQ(img.height, 32);
+    const QImage bmp = QImage(QString::fromStdString(d.File("mat/00022000.bmp"))).convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(QImage(img.rgb.data(), 64, 32, 64 * 3, QImage::Format_RGB888), bmp);
+    const ExportVertex& v = scene.objects[0].primitives[0].vertices[0];
+    EXPECT_FLOAT_EQ(v.uv[0], 64.0f / 64);   // x = t * 256 over the width
+    EXPECT_FLOAT_EQ(v.uv[1], 128.0f / 32);  // y = s * 256 over the height
+}
+
+TEST(ExportMaterials, TheUntexturedGreyIsWrittenLinearSoItShowsAsTheViewersGrey) {
+    TempDir d;
+    for (const std::string ext : {".gltf", ".obj"})
+        ASSERT_EQ(Qmotool("export " + kSample + "/helm.qmo " + d.File("helm" + ext), d).status, 0);
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model m;
+    std::string err, warn;
+    ASSERT_TRUE(loader.LoadASCIIFromFile(&m, &err, &warn, d.File("helm.gltf"))) << err;
+    ASSERT_FALSE(m.materials.empty());
+    for (const tinygltf::Material& mat : m.materials) {
+        const double linear = mat.pbrMetallicRoughness.baseColorFactor[0];
+        const double shown = 1.055 * std::pow(linear, 1 / 2.4) - 0.055;  // sRGB, as a reader puts it on the screen
+        EXPECT_NEAR(shown * 255, 0.7 * 255, 0.5) << mat.name;
+    }
+    const std::string mtl = testutil::ReadText(d.File("helm.mtl"));
+    EXPECT_NE(mtl.find("\nKd 0.448 0.448 0.448\n"), std::string::npos) << mtl;
+    EXPECT_EQ(mtl.find("Kd 0.7"), std::string::npos) << mtl;
+}
+
+TEST(ExportParallel, EveryStepRunsOnceAndTheLowestFailureIsRaised) {
+    for (const int threads : {1, 4, 0}) {
+        std::vector<std::atomic<int>> runs(50);
+        try {
+            ParallelFor(runs.size(), threads, [&](size_t i) {
+                ++runs[i];
+                if (i == 7 || i == 31) throw Exception("step " + std::to_string(i));
+            });
+            ADD_FAILURE() << "nothing raised";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "step 7") << threads;
+        }
+        for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i], 1) << i << " on " << threads;
+    }
+}
+
+TEST(ExportScene, TexturesDecodedAtOnceWarnAndFailInSlotOrder) {
+    // Slots 22000..22005: 22001 missing, 22002 too large for a slot, 22004 of an unknown
+    // block kind; what follows the failure is never reported.
+    TempDir d;
+    std::filesystem::create_directories(d.File("mat"));
+    MeshStore s;
+    for (int m = 0; m < 6; ++m) {
+        AddFace(s, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 0}, {0, 0}, {0, 0}}, {0, 0, -1}, 22000 + m);
+        const std::string file = d.File("mat/0002200" + std::to_string(m) + ".gct");
+        const fixtures::Bytes img = fixtures::SolidImage(8, 8, 1, 2, 3);
+        const bool large = m == 2 || m == 5;  // 22005's warning would come after the failure
+        if (m != 1)
+            fixtures::WriteFile(file, large ? fixtures::GctFile(512, 256, fixtures::StoredWholeBlock(img))
+                                            : fixtures::GctFile(8, 8, fixtures::LzChunkedBlock(img)));
+    }
+    fixtures::Bytes broken = fixtures::GctFile(8, 8, fixtures::LzChunkedBlock(fixtures::SolidImage(8, 8, 1, 2, 3)));
+    broken[17] = 0x50;
+    broken[18] = 0x4B;
+    fixtures::WriteFile(d.File("mat/00022004.gct"), broken);
+    for (const int threads : {1, 0}) {
+        std::vector<std::string> warnings;
+        try {
+            LoadFaceImages(s, d.File("mat/"), FileExists, [&](const std::string& w) { warnings.push_back(w); }, threads);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(MessageOf(e), "_BlockRead: Unknown format (504B)");
+        }
+        EXPECT_EQ(warnings, (std::vector<std::string> {
+                                d.File("mat/00022001.gct") + " not found: material 22001 has no texture",
+                                d.File("mat/00022002.gct") +
+                                    ": an image of 512 x 256 pixels does not fit a texture slot; skipped"}))
+            << threads;
+    }
 }

@@ -49,6 +49,24 @@ AssimpCounts AssimpInfo(const std::string& file, const testutil::TempDir& d) {
     return c;
 }
 
+static std::vector<uint32_t> Indices(const tinygltf::Model& m, int accessor) {
+    const tinygltf::Accessor& a = m.accessors.at(size_t(accessor));
+    const tinygltf::BufferView& v = m.bufferViews[size_t(a.bufferView)];
+    const unsigned char* p = &m.buffers[size_t(v.buffer)].data[v.byteOffset + a.byteOffset];
+    std::vector<uint32_t> out(a.count);
+    for (size_t i = 0; i < a.count; ++i) {
+        if (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+            uint16_t x;
+            std::memcpy(&x, p + i * 2, 2);
+            out[i] = x;
+        } else {
+            EXPECT_EQ(a.componentType, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT);
+            std::memcpy(&out[i], p + i * 4, 4);
+        }
+    }
+    return out;
+}
+
 ReadBack ReadGltf(const std::string& path) {
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(
@@ -90,11 +108,14 @@ ReadBack ReadGltf(const std::string& path) {
             const std::vector<float> uv = floats(prim.attributes.at("TEXCOORD_0"), 2);
             const tinygltf::Material& mat = m.materials[size_t(prim.material)];
             const int tex = mat.pbrMetallicRoughness.baseColorTexture.index;
-            for (size_t t = 0; t + 2 < pos.size() / 3; t += 3) {
+            const std::vector<uint32_t> index = Indices(m, prim.indices);
+            r.vertices += pos.size() / 3;
+            for (size_t t = 0; t + 2 < index.size(); t += 3) {
                 Triangle tri;
                 for (size_t k = 0; k < 3; ++k) {
-                    for (size_t c = 0; c < 3; ++c) tri.p[k][c] = pos[(t + k) * 3 + c];
-                    tri.uv[k] = {uv[(t + k) * 2], uv[(t + k) * 2 + 1]};
+                    const size_t i = index[t + k];
+                    for (size_t c = 0; c < 3; ++c) tri.p[k][c] = pos.at(i * 3 + c);
+                    tri.uv[k] = {uv.at(i * 2), uv.at(i * 2 + 1)};
                 }
                 tri.material = mat.name;
                 tri.image = tex >= 0 ? m.textures[size_t(tex)].source : -1;
@@ -147,6 +168,7 @@ ReadBack ReadObj(const std::string& path) {
             std::array<float, 3> p {};
             s >> p[0] >> p[1] >> p[2];
             v.push_back(p);
+            ++r.vertices;
         } else if (op == "vt") {
             std::array<float, 2> t {};
             s >> t[0] >> t[1];

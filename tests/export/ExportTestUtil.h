@@ -34,6 +34,7 @@ struct ReadBack {
     std::vector<QImage> images;
     std::vector<std::string> nodeNames;
     std::string generator;
+    size_t vertices = 0;  // glTF: the primitives' vertices; OBJ: its "v" lines
 };
 
 ReadBack ReadGltf(const std::string& path);  // .glb or .gltf

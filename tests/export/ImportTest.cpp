@@ -8,6 +8,7 @@
 #include "mesh/ModelReader.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QByteArray>
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace fixtures;
 using namespace exporttest;
@@ -147,6 +149,73 @@ TEST(ImportRoundTrip, LostNumbersAreRebuiltFromGeometryWithTheTemplate) {
                 << name << " losing " << int(lost);
         }
     }
+}
+
+// A bitmap's uvs are written for its own image: import turns them back by the size the
+// export recorded, exactly without a template where the size is a power of two (other
+// scales map nearby floats to one), and byte for byte with it whatever the size.
+TEST(ImportRoundTrip, ABitmapsUvsComeBackExactlyWhateverItsSize) {
+    const Model flag = qmo::ReadModelFile(std::string(SAMPLE_GAME_DIR) + "/flag.qmo");
+    auto uvs = [](const Model& m) {
+        std::vector<float> out;
+        for (const Object& o : m.objects)
+            for (const Polygon& p : o.polygons) out.insert(out.end(), p.uv, p.uv + 6);
+        return out;
+    };
+    for (const auto& [w, h] : {std::pair {64, 32}, std::pair {256, 256}, std::pair {100, 60}}) {
+        TempDir dir;
+        std::filesystem::create_directories(dir.File("mat"));
+        fixtures::WriteFile(dir.File("flag.qmo"), ReadFile(std::string(SAMPLE_GAME_DIR) + "/flag.qmo"));
+        fixtures::WriteFile(dir.File("mat/00022007.bmp"), Bmp24(w, h, std::vector<uint32_t>(size_t(w * h), 0x336699u)));
+        for (const std::string format : {"glb", "gltf", "obj"}) {
+            const std::string exported = dir.File("f." + format), back = dir.File("back.qmo");
+            ASSERT_EQ(Qmotool("export " + dir.File("flag.qmo") + " " + exported, dir).status, 0);
+            const ToolRun r = Import(exported + " " + back, dir);
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::vector<float> got = uvs(qmo::ReadModelFile(back)), want = uvs(flag);
+            ASSERT_EQ(got.size(), want.size());
+            // OBJ's t is written as 1 - t, which may round.
+            const bool exact = format != "obj" && (w & (w - 1)) == 0 && (h & (h - 1)) == 0;
+            for (size_t i = 0; i < got.size(); ++i)
+                if (exact)
+                    ASSERT_EQ(got[i], want[i]) << w << " x " << h << " " << format << " uv " << i;
+                else
+                    ASSERT_NEAR(got[i], want[i], 1e-6) << w << " x " << h << " " << format << " uv " << i;
+            ASSERT_EQ(Import("--template " + dir.File("flag.qmo") + " " + exported + " " + back, dir).status, 0);
+            EXPECT_TRUE(ReadFile(back) == ReadFile(dir.File("flag.qmo"))) << w << " x " << h << " " << format;
+        }
+    }
+}
+
+// The polygon and normal numbers ride per triangle in the primitive's extras: a list
+// that no longer fits the triangles is not read, and geometry gives them back.
+TEST(ImportRoundTrip, PerTriangleNumbersAreReadOnlyWhereTheyFitTheTriangles) {
+    const std::string model = std::string(SAMPLE_GAME_DIR) + "/barrel.qmo";
+    TempDir scratch;
+    ASSERT_EQ(Qmotool("export " + model + " " + scratch.File("b.gltf"), scratch).status, 0);
+    nlohmann::json j = nlohmann::json::parse(testutil::ReadText(scratch.File("b.gltf")));
+    nlohmann::json& extras = j["meshes"][0]["primitives"][0]["extras"];
+    ASSERT_TRUE(extras.contains("qmo_polygons") && extras.contains("qmo_normals")) << extras.dump();
+    extras["qmo_polygons"].erase(extras["qmo_polygons"].begin());
+    extras["qmo_normals"] = "not a list";
+    const std::string text = j.dump();
+    qmo::GltfSource source;
+    source.data = reinterpret_cast<const uint8_t*>(text.data());
+    source.size = text.size();
+    source.baseDir = scratch.Path();
+    source.label = "b.gltf";
+    const qmo::ImportedMesh mesh = qmo::ReadGltfModel(source);
+    int withNumbers = 0, without = 0;
+    for (const qmo::ImportedObject& o : mesh.objects)
+        for (const qmo::ImportedTriangle& t : o.triangles) {
+            (t.polygonIndex >= 0 ? withNumbers : without) += 1;
+            EXPECT_EQ(t.polygonIndex >= 0, t.normalIndex >= 0);
+        }
+    EXPECT_GT(withNumbers, 0);
+    EXPECT_GT(without, 0);
+    testutil::VectorSink sink;
+    const qmo::ModelFile templ = qmo::ReadModelFile(model);
+    EXPECT_TRUE(qmo::EncodeModelFile(qmo::BuildModelFile(mesh, &templ, 22000, sink)) == ReadFile(model));
 }
 
 // Without a template the skipped bytes are zero, and the viewer shows the same model.
@@ -380,6 +449,34 @@ TEST(ImportHostile, ABrokenObjNamesItsLine) {
         EXPECT_EQ(testutil::ErrorOf([&] { qmo::ReadObjModel(text, "in.obj"); }), message) << text;
 }
 
+TEST(ImportObj, TheBitmapLineUnderItsMaterialTurnsThatMaterialsUvs) {
+    // (s, t) = (0.25, 0.25): (u, v) (-0.25, 0.25), or from a 128 x 64 bitmap's image
+    // (s, t) = (0.25 * 64 / 256, 0.25 * 128 / 256), so (u, v) (-0.125, 0.0625).
+    const std::string obj = "mtllib my lib.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.25 0.75\nusemtl m\nf 1/1 2/1 3/1\n";
+    const std::pair<std::optional<std::string>, std::array<float, 2>> cases[] = {
+        {"newmtl m\n# qmo_bitmap 128 64\n", {-0.125f, 0.0625f}},
+        {"newmtl m\r\nKd 1 1 1\r\n#  qmo_bitmap\t128 64\r\n", {-0.125f, 0.0625f}},
+        {"newmtl other\n# qmo_bitmap 128 64\nnewmtl m\n", {-0.25f, 0.25f}},
+        {"newmtl m\n# qmo_bitmap 0 64\n", {-0.25f, 0.25f}},
+        {"newmtl m\n# qmo_bitmap 128 x\n", {-0.25f, 0.25f}},
+        {std::nullopt, {-0.25f, 0.25f}},  // the library cannot be read
+    };
+    for (const auto& [mtl, uv] : cases) {
+        std::vector<std::string> asked;
+        const qmo::ImportedMesh mesh = qmo::ReadObjModel(obj, "in.obj", [&](const std::string& name) {
+            asked.push_back(name);
+            return name == "my lib.mtl" ? mtl : std::nullopt;
+        });
+        const qmo::ImportedCorner& c = mesh.objects[0].triangles[0].corner[0];
+        EXPECT_EQ(c.uv[0], uv[0]) << mtl.value_or("(none)");
+        EXPECT_EQ(c.uv[1], uv[1]) << mtl.value_or("(none)");
+        // The whole rest of the line first; its words where that is no file.
+        const std::vector<std::string> names = mtl ? std::vector<std::string> {"my lib.mtl"}
+                                                   : std::vector<std::string> {"my lib.mtl", "my", "lib.mtl"};
+        EXPECT_EQ(asked, names);
+    }
+}
+
 TEST(ImportCommand, NeverOverwritesItsInputOrTemplateAndRefusesOtherFormats) {
     TempDir scratch;
     const std::string model = std::string(SAMPLE_GAME_DIR) + "/flag.qmo";
@@ -443,25 +540,43 @@ TEST(ImportEdit, AMovedVertexAndAChangedUvChangeExactlyThoseFields) {
     EXPECT_EQ(b.objects[1].vertices[size_t(t.corner[0].fileVertex) - a.objects[0].vertices.size()].y, t.corner[0].pos[1]);
 }
 
-// Through Blender: one vertex moved and one uv changed by a Python line come back as
-// exactly those fields, and the picture shows the change.
-TEST(ImportBlender, AVertexMovedAndAUvChangedInBlenderChangeOnlyThose) {
-    if (testutil::RunShell("command -v blender >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Blender is not installed (the glTF round trip through it is not tried)";
+namespace {
+
+class ImportBlender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (testutil::RunShell("command -v blender >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "Blender is not installed (the glTF round trip through it is not tried)";
+    }
+    // Blender imports IN from the scratch directory, runs the Python lines `edit`, and
+    // exports OUT there with the `_` attributes and the extras.
+    bool ThroughBlender(const std::string& in, const std::string& edit, const std::string& out) const;
     TempDir scratch;
-    const std::string model = std::string(SAMPLE_GAME_DIR) + "/airship.qmo";
-    ASSERT_EQ(Qmotool("export " + model + " " + scratch.File("a.glb"), scratch).status, 0);
-    const std::string script = scratch.File("edit.py");
+};
+
+bool ImportBlender::ThroughBlender(const std::string& in, const std::string& edit, const std::string& out) const {
     const std::string py = "import bpy, numpy\n"
                            "if not hasattr(numpy, 'bool'): numpy.bool = bool  # Blender 3.4 with numpy 1.24\n"
                            "bpy.ops.wm.read_factory_settings(use_empty=True)\n"
-                           "bpy.ops.import_scene.gltf(filepath='" + scratch.File("a.glb") + "')\n"
-                           "m = bpy.data.objects['fins'].data\n"
-                           "m.vertices[0].co.z += 0.2\n"
-                           "m.uv_layers.active.data[0].uv = (0.5, 0.5)\n"
-                           "bpy.ops.export_scene.gltf(filepath='" + scratch.File("e.glb") + "', export_attributes=True)\n";
-    WriteFile(script, Bytes(py.begin(), py.end()));
-    ASSERT_EQ(testutil::RunShell("blender --background --python " + script + " >/dev/null 2>&1"), 0);
+                           "bpy.ops.import_scene.gltf(filepath='" + scratch.File(in) + "')\n" + edit +
+                           "bpy.ops.export_scene.gltf(filepath='" + scratch.File(out) +
+                           "', export_attributes=True, export_extras=True)\n";
+    WriteFile(scratch.File("blender.py"), Bytes(py.begin(), py.end()));
+    return testutil::RunShell("blender --background --python " + scratch.File("blender.py") + " >/dev/null 2>&1") == 0;
+}
+
+}  // namespace
+
+// Through Blender: one vertex moved and one uv changed by a Python line come back as
+// exactly those fields, and the picture shows the change.
+TEST_F(ImportBlender, AVertexMovedAndAUvChangedInBlenderChangeOnlyThose) {
+    const std::string model = std::string(SAMPLE_GAME_DIR) + "/airship.qmo";
+    ASSERT_EQ(Qmotool("export " + model + " " + scratch.File("a.glb"), scratch).status, 0);
+    ASSERT_TRUE(ThroughBlender("a.glb",
+                               "m = bpy.data.objects['fins'].data\n"
+                               "m.vertices[0].co.z += 0.2\n"
+                               "m.uv_layers.active.data[0].uv = (0.5, 0.5)\n",
+                               "e.glb"));
     ASSERT_EQ(Import("--template " + model + " " + scratch.File("e.glb") + " " + scratch.File("e.qmo"), scratch).status, 0);
     auto account = [&](const std::string& file) {  // from the line after "Loading mesh FILE..."
         const std::string out = Qmotool("info " + file, scratch).out;
@@ -489,4 +604,14 @@ TEST(ImportBlender, AVertexMovedAndAUvChangedInBlenderChangeOnlyThose) {
     if (ra.status == 0 && rb.status == 0) {
         EXPECT_FALSE(ReadFile(scratch.File("a.png")) == ReadFile(scratch.File("e.png")));
     }
+}
+
+// A bitmap's model through Blender and back: its material keeps the recorded size as a
+// custom property, so the transposed uvs come back byte for byte.
+TEST_F(ImportBlender, ABitmapModelThroughBlenderComesBackByteForByte) {
+    const std::string model = std::string(SAMPLE_GAME_DIR) + "/flag.qmo";
+    ASSERT_EQ(Qmotool("export " + model + " " + scratch.File("f.glb"), scratch).status, 0);
+    ASSERT_TRUE(ThroughBlender("f.glb", "", "e.glb"));
+    ASSERT_EQ(Import("--template " + model + " " + scratch.File("e.glb") + " " + scratch.File("e.qmo"), scratch).status, 0);
+    EXPECT_TRUE(ReadFile(scratch.File("e.qmo")) == ReadFile(model));
 }

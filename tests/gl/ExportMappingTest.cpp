@@ -198,7 +198,7 @@ TEST(ExportMapping, EachFaceShowsTheViewersTexelsAndFacesTheViewersWay) {
         // A, B and C are seen (C over part of A); D faces away.
         ASSERT_EQ(seen.size(), 3u) << out;
         for (const auto& [tri, n] : seen) EXPECT_GT(n, 5) << out << " " << tri->material;
-        for (const auto& [tri, n] : seen) EXPECT_NE(tri->material, "00022003") << out;
+        for (const auto& [tri, n] : seen) EXPECT_NE(tri->material, "mat_00022003") << out;
     }
 }
 
@@ -206,17 +206,22 @@ TEST(ExportMapping, TheBitmapShowsTransposedOnEveryFaceAsInTheViewer) {
     Scene sc;
     WriteFile(sc.game.File("flag.qmo"), ShapeModel({0, 1, 2, 3}));
     // 22000 has only a bitmap: it textures every face, whatever the others have.
-    std::vector<uint32_t> px(256 * 200);
-    for (int y = 0; y < 200; ++y)
+    // The bitmap texture's own size: the export's image is the bitmap as its file holds it.
+    std::vector<uint32_t> px(256 * 256);
+    for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
             px[size_t(y * 256 + x)] = uint32_t(40 + 25 * (x / 32)) | uint32_t(40 + 25 * (y / 32)) << 8 | 0xC00000u;
-    WriteFile(sc.game.File("mat/00022000.bmp"), Bmp24(256, 200, px));
+    WriteFile(sc.game.File("mat/00022000.bmp"), Bmp24(256, 256, px));
     WriteFile(sc.game.File("mat/00022001.gct"), GctFile(8, 8, LzChunkedBlock(SolidImage(8, 8, 1, 2, 3))));
     sc.Show("flag.qmo");
     for (const std::string out : {"flag.glb", "flag.obj"}) {
         const ReadBack r = Export(sc, "flag.qmo", out);
         ASSERT_EQ(r.images.size(), 1u) << out;
         EXPECT_EQ(sc.Compare(r, 32, out).size(), 3u) << out;
+        // Not transposed: the image a modder edits is the bitmap as the game reads it.
+        EXPECT_EQ(r.images[0].convertToFormat(QImage::Format_RGB32),
+                  QImage(QString::fromStdString(sc.game.File("mat/00022000.bmp"))).convertToFormat(QImage::Format_RGB32))
+            << out;
     }
 }
 
@@ -252,8 +257,8 @@ TEST(ExportMapping, MaterialsPastTheSlotsShowTheTextureTheViewerLeftBound) {
     const auto seen = sc.Compare(r, 8, "grid.glb");  // solid images: no block borders inside
     EXPECT_EQ(seen.size(), 34u);
     for (const Triangle& t : r.triangles) {
-        if (t.material.rfind("00022032", 0) == 0 || t.material.rfind("00022033", 0) == 0) {
-            EXPECT_EQ(t.material.substr(8), "_00022000") << t.material;  // face 0's, bound last
+        if (t.material.rfind("mat_00022032", 0) == 0 || t.material.rfind("mat_00022033", 0) == 0) {
+            EXPECT_EQ(t.material.substr(12), "_00022000") << t.material;  // face 0's, bound last
         }
     }
 }
