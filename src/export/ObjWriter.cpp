@@ -36,7 +36,7 @@ void WriteObjFiles(const ExportScene& scene, const EncodedImages& pngs, const st
     const std::string dir = out.has_parent_path() ? out.parent_path().string() + "/" : std::string();
     const std::string mtlName = out.stem().string() + ".mtl";
 
-    const std::vector<SideImage> images = PlaceSideImages(dir, out.completeBaseName().toStdString(), scene, pngs);
+    const std::vector<SideImage> images = PlaceSideImages(dir, out.stem().string(), scene, pngs);
     SaveSideImages(dir, images, pngs);
     std::string mtl = "# " + generator + "\n";
     for (const ExportMaterial& m : scene.materials) {

@@ -36,9 +36,12 @@ std::optional<std::string> ReadLibrary(const std::filesystem::path& dir, const s
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > uintmax_t(kMaxInputBytes) || ec)
         return std::nullopt;
-    QFile f(QString::fromStdString(path.string()));
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll().toStdString();
+    try {
+        const std::vector<uint8_t> bytes = ReadInput(path.string());
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace

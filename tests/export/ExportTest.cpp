@@ -280,7 +280,8 @@ TEST(ExportScene, TexturesDecodedAtOnceWarnAndFailInSlotOrder) {
             LoadFaceImages(s, d.File("mat/"), FileExists, [&](const std::string& w) { warnings.push_back(w); }, threads);
             ADD_FAILURE() << "nothing raised";
         } catch (const std::exception& e) {
-            EXPECT_EQ(MessageOf(e), "_BlockRead: Unknown format (504B)");
+            EXPECT_EQ(MessageOf(e), "Cannot read the texture " + d.File("mat/00022004.gct") +
+                                        ": its data is not a compressed block (it starts with 504B)");
         }
         EXPECT_EQ(warnings, (std::vector<std::string> {
                                 d.File("mat/00022001.gct") + " not found: material 22001 has no texture",

@@ -272,7 +272,7 @@ TEST(HostileFiles, AFullDiskKeepsTheEarlierExportWholeAndSaysDiskFull) {
     Model big;
     big.publicMaterials = {"a", "b"};
     fs::copy_file(d.File("mat/00022000.gct"), d.File("mat/00022001.gct"));
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 170; ++i)  // 2,040 faces: near what the tables hold
         big.objects.push_back(CubeObject("c" + std::to_string(i), 1, 2, static_cast<uint16_t>(8 * i)));
     WriteFile(d.File("big.qmo"), WriteModel(big));
     r = Qmotool({"export", d.File("big.qmo"), obj}, scratch);
