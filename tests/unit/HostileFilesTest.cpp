@@ -25,6 +25,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// render and thumbnail exist only where qmotool is built with GL.
+bool Built(const std::string& command) {
+#ifdef QMOTOOL_PICTURES
+    return !command.empty();
+#else
+    return command != "render" && command != "thumbnail";
+#endif
+}
+
 ToolRun Qmotool(const std::vector<std::string>& args, const TempDir& scratch) {
     return testutil::RunBytes(QMOTOOL_PATH, args, scratch.Path(), 30);
 }
@@ -85,6 +94,7 @@ TEST(HostileFiles, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItWas) {
     for (const Case& c : cases) {
         const auto before = fs::symlink_status(c.out).type();
         for (const auto& args : Writers(d.Path(), c.out)) {
+            if (!Built(args[0])) continue;
             SCOPED_TRACE(args[0] + " " + c.out);
             const ToolRun r = Qmotool(args, scratch);
             EXPECT_EQ(r.status, 1);
@@ -101,6 +111,7 @@ TEST(HostileFiles, ALinkToARegularFileIsWrittenThroughAndStaysALink) {
     WriteGame(d.Path());
     fs::create_directory(d.File("real"));
     for (const auto& args : Writers(d.Path(), d.File("link.glb"))) {
+        if (!Built(args[0])) continue;
         SCOPED_TRACE(args[0]);
         WriteFile(d.File("real/target.glb"), Bytes {'o', 'l', 'd'});
         fs::remove(d.File("link.glb"));
@@ -140,6 +151,7 @@ TEST(HostileFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
             {{"import", d.File(k.name + ".glb"), d.File("o.qmo")}, d.File(k.name + ".glb")},
             {{"import", "--template", model, d.File("tri.obj"), d.File("o.qmo")}, model}};
         for (const auto& [args, input] : runs) {
+            if (!Built(args[0])) continue;
             SCOPED_TRACE(args[0] + " " + input);
             const ToolRun r = Qmotool(args, scratch);
             EXPECT_EQ(r.status, 1);
@@ -174,13 +186,16 @@ TEST(HostileFiles, NamesThatAreNotUtf8AreTheBytesGiven) {
     const std::string plain = d.File("plain");
     WriteGame(plain);
     for (const std::string& dir : {game, plain}) {
+        if (!Built("render")) break;
         r = Qmotool({"render", "--size", "32", dir + "/box.qmo", dir + "/r.png"}, scratch);
         EXPECT_EQ(r.status, 0) << r.err;
     }
-    EXPECT_EQ(ReadFile(game + "/r.png"), ReadFile(plain + "/r.png"));
-    fs::remove(plain + "/mat/00022000.gct");
-    r = Qmotool({"render", "--size", "32", plain + "/box.qmo", plain + "/r.png"}, scratch);
-    EXPECT_NE(ReadFile(game + "/r.png"), ReadFile(plain + "/r.png"));
+    if (Built("render")) {
+        EXPECT_EQ(ReadFile(game + "/r.png"), ReadFile(plain + "/r.png"));
+        fs::remove(plain + "/mat/00022000.gct");
+        r = Qmotool({"render", "--size", "32", plain + "/box.qmo", plain + "/r.png"}, scratch);
+        EXPECT_NE(ReadFile(game + "/r.png"), ReadFile(plain + "/r.png"));
+    }
 
     fs::copy_file(game + "/wood.png", game + "/img\xff.png");
     r = Qmotool({"pack", game + "/img\xff.png", game + "/img\xff.gct"}, scratch);
@@ -205,6 +220,7 @@ TEST(HostileFiles, OutputFoldersAndFilesInAnotherCaseAreTheOnesWritten) {
     WriteGame(d.Path());
     fs::create_directory(d.File("OUT"));
     for (const auto& args : Writers(d.Path(), "out/result.glb")) {
+        if (!Built(args[0])) continue;
         SCOPED_TRACE(args[0]);
         WriteFile(d.File("OUT/RESULT.GLB"), Bytes {'o', 'l', 'd'});
         // Relative to the game folder, as in the README's recipe.
@@ -291,6 +307,7 @@ TEST(HostileFiles, ATextureWhoseDataEndsEarlyIsAnErrorNotABlackPicture) {
     // A 4 x 4 header over a stream of 24 of its 48 bytes.
     WriteFile(d.File("short.gct"), GctFile(4, 4, ZlibBlock(SolidImage(4, 2, 9, 9, 9))));
     for (const std::string cmd : {"texture", "thumbnail"}) {
+        if (!Built(cmd)) continue;
         const ToolRun r = Qmotool({cmd, d.File("short.gct"), d.File("o.png")}, scratch);
         EXPECT_EQ(r.status, 1) << cmd;
         EXPECT_EQ(r.err, "Cannot read the texture " + d.File("short.gct") + ": its data gives 24 of the image's 48 bytes\n")
@@ -308,6 +325,7 @@ TEST(HostileFiles, ATextureThatIsAPipeIsNamedAndNothingBlocks) {
     for (const auto& args : std::vector<std::vector<std::string>> {{"export", d.File("box.qmo"), d.File("o.glb")},
                                                                    {"render", d.File("box.qmo"), d.File("o.png")},
                                                                    {"thumbnail", d.File("box.qmo"), d.File("o.png")}}) {
+        if (!Built(args[0])) continue;
         const ToolRun r = Qmotool(args, scratch);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err, "Cannot read the texture " + gct + ": not a regular file (a named pipe)\n") << args[0];
