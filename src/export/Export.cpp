@@ -1,38 +1,17 @@
 #include "export/Export.h"
 
 #include "export/ExportScene.h"
-#include "export/GltfWriter.h"
 #include "export/ModelObjects.h"
-#include "export/ObjWriter.h"
 #include "export/OutputFiles.h"
 #include "mesh/ModelReader.h"
 #include "platform/Exceptions.h"
 #include "platform/FilesReplaced.h"
 #include "platform/Paths.h"
 
-#include <QFileInfo>
-
 #include <filesystem>
 #include <memory>
 
 namespace qmo {
-
-std::optional<ExportFormat> ExportFormatOf(const std::string& path) {
-    const std::string ext = AsciiLower(std::filesystem::path(path).extension().string());
-    if (ext == ".glb") return ExportFormat::Glb;
-    if (ext == ".gltf") return ExportFormat::Gltf;
-    if (ext == ".obj") return ExportFormat::Obj;
-    return std::nullopt;
-}
-
-const char* ExtensionOf(ExportFormat format) {
-    switch (format) {
-    case ExportFormat::Glb: return ".glb";
-    case ExportFormat::Gltf: return ".gltf";
-    case ExportFormat::Obj: return ".obj";
-    }
-    return "";
-}
 
 std::string MaterialDirFor(const std::string& modelPath, const std::string& gameDir) {
     std::string dir = gameDir.empty() ? std::filesystem::path(modelPath).parent_path().string() : gameDir;
@@ -43,15 +22,6 @@ std::string MaterialDirFor(const std::string& modelPath, const std::string& game
 
 namespace {
 
-// The files the export writes besides OUT itself (the images are named by material).
-std::vector<std::string> SideFiles(const std::string& outPath, ExportFormat format) {
-    const std::filesystem::path p(outPath);
-    const std::string base = (p.parent_path() / p.stem()).string();
-    if (format == ExportFormat::Gltf) return {base + ".bin"};
-    if (format == ExportFormat::Obj) return {base + ".mtl"};
-    return {};
-}
-
 void RefuseToOverwrite(const std::string& input, const std::vector<std::string>& outputs) {
     for (const std::string& out : outputs) qmo::RefuseToOverwrite(input, out);
 }
@@ -60,7 +30,7 @@ void RefuseToOverwrite(const std::string& input, const std::vector<std::string>&
 
 void ExportModel(const std::string& modelPath, const std::string& outPath, ExportFormat format,
                  const ExportOptions& options, const WarningSink& warn) {
-    std::vector<std::string> outputs = SideFiles(outPath, format);
+    std::vector<std::string> outputs = SideFilesOf(outPath, format);
     outputs.push_back(outPath);
     RefuseToOverwrite(modelPath, outputs);
     RequireRegularInput(modelPath);
@@ -82,11 +52,7 @@ void ExportModel(const std::string& modelPath, const std::string& outPath, Expor
     if (scene.triangles == 0) throw Exception(modelPath + ": no face to draw, nothing to export");
     const EncodedImages pngs = EncodeShownImages(scene, options.pngThreads);
     ExportFiles files;
-    switch (format) {
-    case ExportFormat::Glb: SaveBytes(outPath, GlbBytes(scene, pngs, options.generator)); break;
-    case ExportFormat::Gltf: WriteGltfFiles(scene, pngs, outPath, options.generator); break;
-    case ExportFormat::Obj: WriteObjFiles(scene, pngs, outPath, options.generator); break;
-    }
+    EntryOf(format).write(scene, pngs, outPath, options.generator);
     files.Commit();
 }
 

@@ -1,19 +1,13 @@
 #pragma once
 // One model file to glTF (".glb", ".gltf") or OBJ with its textures, looked up and
 // mapped exactly as the viewer shows them. No display, no GL.
+#include "export/ExportFormats.h"
 #include "export/ModelTextures.h"
 #include "mesh/MeshStore.h"
 
-#include <optional>
 #include <string>
 
 namespace qmo {
-
-enum class ExportFormat { Glb, Gltf, Obj };
-
-// By the path's extension, ignoring case; nothing for any other extension.
-std::optional<ExportFormat> ExportFormatOf(const std::string& path);
-const char* ExtensionOf(ExportFormat format);  // ".glb", ".gltf", ".obj"
 
 struct ExportOptions {
     MaterialNumber startingMat = 22000;  // the viewer's default "Starting MAT:"

@@ -169,6 +169,13 @@ TEST(ExportFormat, ExtensionDecidesIgnoringCaseAndTexturesLieInMat) {
     EXPECT_EQ(MaterialDirFor("/g/ship.qmo", "/other"), "/other/mat/");
 }
 
+TEST(ExportFormat, EachEntryNamesItsExtensionAndTheFilesBesideOut) {
+    for (const ExportFormatEntry& e : ExportFormats()) EXPECT_EQ(ExportFormatOf(std::string("x") + e.extension), e.format);
+    EXPECT_EQ(SideFilesOf("d/a.b.glb", ExportFormat::Glb), std::vector<std::string> {});
+    EXPECT_EQ(SideFilesOf("d/a.b.gltf", ExportFormat::Gltf), std::vector<std::string> {"d/a.b.bin"});
+    EXPECT_EQ(SideFilesOf("a.OBJ", ExportFormat::Obj), std::vector<std::string> {"a.mtl"});
+}
+
 TEST(ExportScene, CornersShareAVertexOnlyWhereEveryAttributeIsEqual) {
     const std::vector<ExportVertex> corners = {
         {{0, 0, 0}, {0, 0, 1}, {0, 0}, {0, 1}}, {{1, 0, 0}, {0, 0, 1}, {1, 0}, {1, 1}},
