@@ -14,7 +14,7 @@ std::optional<std::string> Arguments::Value(const std::string& name) const {
     return v;
 }
 
-const Option kJobsOption {"--jobs", 'j', "a number of jobs"};
+Option JobsOption() { return {"--jobs", 'j', "a number of jobs"}; }
 
 Arguments ParseArguments(const std::vector<Option>& options, const std::vector<std::string>& args) {
     Arguments out;
@@ -57,7 +57,7 @@ Arguments ParseArguments(const std::vector<Option>& options, const std::vector<s
 std::optional<int> JobsOf(const Arguments& a) {
     std::optional<int> jobs;
     for (const auto& [name, v] : a.options) {
-        if (name != kJobsOption.name) continue;
+        if (name != "--jobs") continue;
         const int n = qmo::StrToIntDef(v, 0);
         if (n < 1) throw UsageError("-j wants a number of jobs from 1 up, not '" + v + "'");
         jobs = n;

@@ -6,14 +6,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qmotool {
 
 struct Option {
-    std::string name;    // "--jobs"
-    char letter = 0;     // 'j' for "-j", or none
-    std::string value;   // what its value is ("a number of jobs"); empty: it takes none
+    Option(std::string long_, char short_ = 0, std::string what = {})
+        : name(std::move(long_)), letter(short_), value(std::move(what)) {}
+    std::string name;   // "--jobs"
+    char letter;        // 'j' for "-j", or none
+    std::string value;  // what its value is ("a number of jobs"); empty: it takes none
 };
 
 // A command line read against a command's options.
@@ -40,7 +43,7 @@ Arguments ParseArguments(const std::vector<Option>& options, const std::vector<s
 
 // The count --jobs gave, or nullopt; a UsageError for a count below 1.
 std::optional<int> JobsOf(const Arguments& a);
-extern const Option kJobsOption;
+Option JobsOption();  // "-j, --jobs JOBS"
 
 // This build's commands, in the usage's order.
 const std::vector<Command>& Commands();

@@ -127,7 +127,7 @@ Command ExportCommand() {
             "         on a terminal, a line per model otherwise, and \"N exported, M failed\"\n"
             "         at the end; the exit status is 1 when any model failed.\n",
             {{"--all"}, {"--starting-mat", 0, "a number"}, {"--game-dir", 0, "a directory"},
-             {"--format", 0, "glb, gltf or obj"}, kJobsOption},
+             {"--format", 0, "glb, gltf or obj"}, JobsOption()},
             qmo::Export};
 }
 

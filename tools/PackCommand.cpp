@@ -151,7 +151,7 @@ Command PackCommand() {
             "         256 x 256), or a row (width x 3 bytes) that is not a multiple of 4.\n"
             "         --all packs every *.png of IN_DIR into OUT_DIR, keeping the names,\n"
             "         JOBS at once (default: one per core), and ends with \"N packed, M failed\".\n",
-            {{"--method", 0, "lz, zlib or stored"}, {"--best"}, {"--all"}, kJobsOption},
+            {{"--method", 0, "lz, zlib or stored"}, {"--best"}, {"--all"}, JobsOption()},
             Pack};
 }
 
