@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ToolRun Qmotool(const std::vector<std::string>& args, const TempDir& scratch) {
-    return testutil::RunBytes(QMOTOOL_PATH, args, scratch.Path(), 30);
+ToolRun Qmotool(const std::vector<std::string>& args, const TempDir& scratch, const std::string& dir = {}) {
+    return testutil::RunQmotool(args, scratch.Path(), {}, 60, dir);
 }
 
 // A game folder: a textured box, its texture and a PNG to pack.
@@ -208,14 +208,8 @@ TEST(HostileFiles, OutputFoldersAndFilesInAnotherCaseAreTheOnesWritten) {
         SCOPED_TRACE(args[0]);
         WriteFile(d.File("OUT/RESULT.GLB"), Bytes {'o', 'l', 'd'});
         // Relative to the game folder, as in the README's recipe.
-        // Under LeakSanitizer the commands that draw go unchecked, as in RunBytes.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const bool draws = args[0] == "render" || args[0] == "thumbnail";
-        const std::string env = draws && asan ? "ASAN_OPTIONS='" + std::string(asan) + ":detect_leaks=0' " : "";
-        std::string line = std::string("cd '") + d.Path() + "' && " + env + QMOTOOL_PATH;
-        for (const std::string& s : args) line += " '" + s + "'";
-        line += " 2>" + scratch.File("err");
-        EXPECT_EQ(testutil::RunShell(line), 0) << testutil::ReadText(scratch.File("err"));
+        const ToolRun run = Qmotool(args, scratch, d.Path());
+        EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_GT(fs::file_size(d.File("OUT/RESULT.GLB")), 3u);
         EXPECT_FALSE(fs::exists(d.File("out")));
         EXPECT_FALSE(fs::exists(d.File("OUT/result.glb")));
