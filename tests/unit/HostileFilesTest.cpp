@@ -47,14 +47,26 @@ void WriteGame(const std::string& dir) {
     WriteFile(dir + "/tri.obj", Bytes(obj.begin(), obj.end()));
 }
 
+// Whether this build's qmotool has the command: render and thumbnail need GL.
+bool Built(const std::string& command) {
+#ifdef QMOTOOL_PICTURES
+    static_cast<void>(command);
+    return true;
+#else
+    return command != "render" && command != "thumbnail";
+#endif
+}
+
 // Each command that writes a file, writing `out`, with inputs from the game folder.
 std::vector<std::vector<std::string>> Writers(const std::string& game, const std::string& out) {
-    return {{"texture", game + "/mat/00022000.gct", out},
-            {"pack", game + "/wood.png", out},
-            {"thumbnail", game + "/mat/00022000.gct", out},
-            {"render", game + "/box.qmo", out},
-            {"export", game + "/box.qmo", out},
-            {"import", game + "/tri.obj", out}};
+    std::vector<std::vector<std::string>> runs {{"texture", game + "/mat/00022000.gct", out},
+                                                {"pack", game + "/wood.png", out},
+                                                {"thumbnail", game + "/mat/00022000.gct", out},
+                                                {"render", game + "/box.qmo", out},
+                                                {"export", game + "/box.qmo", out},
+                                                {"import", game + "/tri.obj", out}};
+    std::erase_if(runs, [](const std::vector<std::string>& args) { return !Built(args[0]); });
+    return runs;
 }
 
 bool IsPng(const std::string& path) {
@@ -140,6 +152,7 @@ TEST(HostileFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
             {{"import", d.File(k.name + ".glb"), d.File("o.qmo")}, d.File(k.name + ".glb")},
             {{"import", "--template", model, d.File("tri.obj"), d.File("o.qmo")}, model}};
         for (const auto& [args, input] : runs) {
+            if (!Built(args[0])) continue;
             SCOPED_TRACE(args[0] + " " + input);
             const ToolRun r = Qmotool(args, scratch);
             EXPECT_EQ(r.status, 1);
@@ -173,14 +186,16 @@ TEST(HostileFiles, NamesThatAreNotUtf8AreTheBytesGiven) {
     // a plain folder gives, which differs from the one without its texture.
     const std::string plain = d.File("plain");
     WriteGame(plain);
-    for (const std::string& dir : {game, plain}) {
-        r = Qmotool({"render", "--size", "32", dir + "/box.qmo", dir + "/r.png"}, scratch);
-        EXPECT_EQ(r.status, 0) << r.err;
+    if (Built("render")) {
+        for (const std::string& dir : {game, plain}) {
+            r = Qmotool({"render", "--size", "32", dir + "/box.qmo", dir + "/r.png"}, scratch);
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
+        EXPECT_EQ(ReadFile(game + "/r.png"), ReadFile(plain + "/r.png"));
+        fs::remove(plain + "/mat/00022000.gct");
+        r = Qmotool({"render", "--size", "32", plain + "/box.qmo", plain + "/r.png"}, scratch);
+        EXPECT_NE(ReadFile(game + "/r.png"), ReadFile(plain + "/r.png"));
     }
-    EXPECT_EQ(ReadFile(game + "/r.png"), ReadFile(plain + "/r.png"));
-    fs::remove(plain + "/mat/00022000.gct");
-    r = Qmotool({"render", "--size", "32", plain + "/box.qmo", plain + "/r.png"}, scratch);
-    EXPECT_NE(ReadFile(game + "/r.png"), ReadFile(plain + "/r.png"));
 
     fs::copy_file(game + "/wood.png", game + "/img\xff.png");
     r = Qmotool({"pack", game + "/img\xff.png", game + "/img\xff.gct"}, scratch);
@@ -285,6 +300,7 @@ TEST(HostileFiles, ATextureWhoseDataEndsEarlyIsAnErrorNotABlackPicture) {
     // A 4 x 4 header over a stream of 24 of its 48 bytes.
     WriteFile(d.File("short.gct"), GctFile(4, 4, ZlibBlock(SolidImage(4, 2, 9, 9, 9))));
     for (const std::string cmd : {"texture", "thumbnail"}) {
+        if (!Built(cmd)) continue;
         const ToolRun r = Qmotool({cmd, d.File("short.gct"), d.File("o.png")}, scratch);
         EXPECT_EQ(r.status, 1) << cmd;
         EXPECT_EQ(r.err, "Cannot read the texture " + d.File("short.gct") + ": its data gives 24 of the image's 48 bytes\n")
@@ -302,6 +318,7 @@ TEST(HostileFiles, ATextureThatIsAPipeIsNamedAndNothingBlocks) {
     for (const auto& args : std::vector<std::vector<std::string>> {{"export", d.File("box.qmo"), d.File("o.glb")},
                                                                    {"render", d.File("box.qmo"), d.File("o.png")},
                                                                    {"thumbnail", d.File("box.qmo"), d.File("o.png")}}) {
+        if (!Built(args[0])) continue;
         const ToolRun r = Qmotool(args, scratch);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err, "Cannot read the texture " + gct + ": not a regular file (a named pipe)\n") << args[0];
