@@ -2,8 +2,6 @@
 #include "Command.h"
 #include "Commands.h"
 
-#include <algorithm>
-
 namespace qmotool {
 
 const std::vector<Command>& Commands() {
@@ -24,7 +22,7 @@ const std::vector<Command>& Commands() {
 namespace {
 
 // The Options section: each entry shown when a command of this build takes it (none
-// named: always).
+// named: always), "{}" in it standing for those commands.
 struct OptionHelp {
     std::vector<std::string> commands;
     const char* text;
@@ -33,10 +31,10 @@ struct OptionHelp {
 const OptionHelp kOptionHelp[] = {
     {{"info", "render", "export", "import"},
      "  --starting-mat N   material = polygon material index + N names a face's\n"
-     "                     texture file (info, render, export, import; default 22000)\n"},
+     "                     texture file ({}; default 22000)\n"},
     {{"import"}, "  --template FILE    import: the model file the export came from\n"},
     {{"render", "export"},
-     "  --game-dir DIR     the textures come from DIR/mat/ (render, export; default:\n"
+     "  --game-dir DIR     the textures come from DIR/mat/ ({}; default:\n"
      "                     the model's own directory)\n"},
     {{"pack", "export"}, "  --all              every file of a directory: pack's *.png, export's *.qmo\n"},
     {{"pack", "export"}, "  -j, --jobs JOBS    with --all, that many files at once (default: one per core)\n"},
@@ -58,9 +56,15 @@ const OptionHelp kOptionHelp[] = {
      "  --version          print the version and exit\n"},
 };
 
-bool Built(const OptionHelp& h) {
-    return h.commands.empty() || std::any_of(h.commands.begin(), h.commands.end(),
-                                             [](const std::string& c) { return FindCommand(c) != nullptr; });
+// The entry's text for this build, or nothing when none of its commands is built.
+std::string HelpOf(const OptionHelp& h) {
+    std::string built;
+    for (const std::string& c : h.commands)
+        if (FindCommand(c)) built += (built.empty() ? "" : ", ") + c;
+    std::string text = h.text;
+    if (!h.commands.empty() && built.empty()) return {};
+    if (const size_t at = text.find("{}"); at != std::string::npos) text.replace(at, 2, built);
+    return text;
 }
 
 }  // namespace
@@ -73,8 +77,7 @@ std::string UsageText() {
     usage += "\n";
     for (const Command& c : Commands()) usage += c.summary;
     usage += "\nOptions:\n";
-    for (const OptionHelp& h : kOptionHelp)
-        if (Built(h)) usage += h.text;
+    for (const OptionHelp& h : kOptionHelp) usage += HelpOf(h);
     usage +=
         "\n"
         "Inputs must be regular files, outputs regular files or new names (a link to one\n"

@@ -89,6 +89,10 @@ TEST(CommandTable, TheUsageNamesEveryCommandOfThisBuildAndNoOther) {
                   built) << name;
         EXPECT_EQ(usage.find("\n" + name + " ") != std::string::npos, built) << name;  // its paragraph
     }
-    EXPECT_EQ(usage.find("--wireframe") != std::string::npos, qmotool::FindCommand("render") != nullptr);
+    const bool render = qmotool::FindCommand("render") != nullptr;
+    EXPECT_EQ(usage.find("--wireframe") != std::string::npos, render);
+    EXPECT_NE(usage.find(render ? "texture file (info, render, export, import; default 22000)"
+                                : "texture file (info, export, import; default 22000)"),
+              std::string::npos);
     EXPECT_EQ(qmotool::FindCommand("bogus"), nullptr);
 }
