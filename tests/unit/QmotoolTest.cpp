@@ -164,6 +164,16 @@ TEST(Qmotool, TwoDashesEndTheOptions) {
     EXPECT_EQ(QImage(QString::fromStdString(d.File("-t.png"))).width(), 4);
     EXPECT_EQ(run("export --starting-mat 7 -- -x.qmo -x.obj").first, 0);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(d.File("-x.obj"))));
+#ifdef QMOTOOL_PICTURES
+    // The picture commands read their options as every command does.
+    EXPECT_EQ(run("render --size=16x8 --turn=10,20,0 -- -x.qmo -r.png").first, 0);
+    EXPECT_EQ(QImage(QString::fromStdString(d.File("-r.png"))).size(), QSize(16, 8));
+    EXPECT_EQ(run("thumbnail -s12 -- -t.gct -s.png"), std::make_pair(0, std::string()));
+    EXPECT_EQ(QImage(QString::fromStdString(d.File("-s.png"))).size(), QSize(12, 12));
+    const auto [status, err] = run("thumbnail t.gct o.png -s");
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err.substr(0, err.find('\n')), "qmotool: -s needs a size from 1 to 4096");
+#endif
 }
 
 namespace {
