@@ -1,6 +1,7 @@
 #include "TestUtil.h"
 
 #include <QProcess>
+#include <gtest/gtest.h>
 #include <QProcessEnvironment>
 
 #include <fcntl.h>
@@ -109,9 +110,11 @@ ToolRun RunHeadless(const QString& program, const QStringList& args, const QStri
             p.readAllStandardError().toStdString()};
 }
 
-ToolRun RunBytes(const std::string& program, const std::vector<std::string>& args, const std::string& scratch,
-                 int seconds) {
-    const std::string out = scratch + "/run.out", err = scratch + "/run.err";
+namespace {
+
+ToolRun Spawn(const std::vector<std::string>& argv, bool draws, const std::string& scratch,
+              const std::vector<std::string>& extraEnv, const std::string& dir, int seconds) {
+    const std::string out = scratch + "/out", err = scratch + "/err";
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -120,15 +123,17 @@ ToolRun RunBytes(const std::string& program, const std::vector<std::string>& arg
         ::dup2(e, 2);
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
-        // Mesa's driver is unloaded at exit: the commands that draw go unchecked for
-        // leaks, as the GL tests do.
-        const bool draws = !args.empty() && (args[0] == "render" || args[0] == "thumbnail");
+        for (const std::string& kv : extraEnv) {
+            const size_t eq = kv.find('=');
+            ::setenv(kv.substr(0, eq).c_str(), eq == std::string::npos ? "" : kv.substr(eq + 1).c_str(), 1);
+        }
         if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && draws)
             ::setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
-        std::vector<char*> argv {const_cast<char*>(program.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
+        if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(127);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
         ::_exit(127);
     }
     int status = 0;
@@ -137,11 +142,38 @@ ToolRun RunBytes(const std::string& program, const std::vector<std::string>& arg
         if (waited >= seconds * 1000) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "qmotool did not finish in " << seconds << " s";
             return {-1, ReadText(out), "did not finish"};
         }
         ::usleep(10000);
     }
+    if (WIFSIGNALED(status)) ADD_FAILURE() << "qmotool ended by signal " << WTERMSIG(status) << ": " << ReadText(err);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+}
+
+bool Draws(const std::string& command) { return command == "render" || command == "thumbnail"; }
+
+}  // namespace
+
+ToolRun RunQmotool(const std::vector<std::string>& args, const std::string& scratch,
+                   const std::vector<std::string>& extraEnv, int seconds, const std::string& dir) {
+    std::vector<std::string> argv {QMOTOOL_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Spawn(argv, !args.empty() && Draws(args[0]), scratch, extraEnv, dir, seconds);
+}
+
+ToolRun RunQmotool(const QStringList& args, const QStringList& extraEnv) {
+    const TempDir scratch;
+    std::vector<std::string> a, env;
+    for (const QString& s : args) a.push_back(s.toStdString());
+    for (const QString& s : extraEnv) env.push_back(s.toStdString());
+    return RunQmotool(a, scratch.Path(), env);
+}
+
+ToolRun RunQmotoolLine(const std::string& line, const std::string& scratch, const std::string& dir) {
+    // exec: the shell becomes qmotool, so that qmotool's own end is what is seen.
+    return Spawn({"/bin/sh", "-c", "exec \"$0\" " + line, QMOTOOL_PATH}, Draws(line.substr(0, line.find(' '))),
+                 scratch, {}, dir, 60);
 }
 
 int RunShell(const std::string& command) {

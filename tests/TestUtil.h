@@ -99,11 +99,18 @@ int RunShell(const std::string& command);
 // extraEnv holds "NAME=value" entries.
 ToolRun RunHeadless(const QString& program, const QStringList& args, const QStringList& extraEnv = {});
 
-// Runs a program with arguments passed as the bytes given (names that are not UTF-8
-// too), with no display; its output and errors go through files in `scratch`. A run
-// past `seconds` is killed and reads as status -1 with "did not finish" as its error.
-// Under LeakSanitizer, "render" and "thumbnail" runs are not checked for leaks.
-ToolRun RunBytes(const std::string& program, const std::vector<std::string>& args, const std::string& scratch,
-                 int seconds = 30);
+// Runs qmotool as a script or a file manager would: with no X or Wayland display, the
+// arguments passed as the bytes given (names that are not UTF-8 too), extraEnv's
+// "NAME=value" entries set, standard output and errors through the files "out" and
+// "err" in `scratch`, in `dir` when one is given. A run that a signal ends, or that is still running after
+// `seconds` (then killed, with "did not finish" as its error), is a test failure and
+// reads as status -1. Under LeakSanitizer, "render" and "thumbnail" runs are not
+// checked for leaks (Mesa's driver is unloaded at exit).
+ToolRun RunQmotool(const std::vector<std::string>& args, const std::string& scratch,
+                   const std::vector<std::string>& extraEnv = {}, int seconds = 60, const std::string& dir = {});
+// The same without a scratch directory of the caller's.
+ToolRun RunQmotool(const QStringList& args, const QStringList& extraEnv = {});
+// The same with the arguments as a line of shell words.
+ToolRun RunQmotoolLine(const std::string& line, const std::string& scratch, const std::string& dir = {});
 
 }  // namespace testutil

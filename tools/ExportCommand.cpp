@@ -1,4 +1,5 @@
-#include "ExportCommand.h"
+#include "Commands.h"
+#include "Version.h"
 
 #include "BatchRunner.h"
 #include "TerminalText.h"
@@ -26,44 +27,23 @@ struct Args {
 };
 
 // Fills `a`; a UsageError for anything that is not the usage.
-void Parse(const std::vector<std::string>& args, Args& a) {
+void Parse(const qmotool::Arguments& args, Args& a) {
     using qmotool::UsageError;
-    bool gameDir = false, options = true;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& s = args[i];
-        // "--flag VALUE" or "--flag=VALUE"; a flag without its value is a usage error.
-        auto value = [&](const std::string& flag, const std::string& what, std::string& out) {
-            if (s == flag) {
-                out = qmotool::OptionValue(args, i, flag, what);
-                return true;
-            }
-            if (s.rfind(flag + "=", 0) == 0) {
-                out = s.substr(flag.size() + 1);
-                return true;
-            }
-            return false;
-        };
-        std::string v;
-        if (!options || s == "-" || s.empty() || s[0] != '-') {
-            a.positional.push_back(s);
-        } else if (s == "--") {
-            options = false;
-        } else if (s == "--all") {
-            a.all = true;
-        } else if (value("--starting-mat", "a number", v)) {
+    bool gameDir = false;
+    a.positional = args.files;
+    a.all = args.Has("--all");
+    for (const auto& [name, v] : args.options) {
+        if (name == "--starting-mat") {
             a.options.startingMat = StrToInt(v);
-        } else if (value("--game-dir", "a directory", v)) {
+        } else if (name == "--game-dir") {
             a.options.gameDir = v;
             gameDir = true;
-        } else if (value("--format", "glb, gltf or obj", v)) {
+        } else if (name == "--format") {
             a.format = ExportFormatOf("x." + v);
             if (!a.format) throw UsageError("--format wants glb, gltf or obj, not '" + v + "'");
-        } else if (const auto n = qmotool::JobsOption(args, i)) {
-            a.jobs = n;
-        } else {
-            throw UsageError("unknown option " + s);
         }
     }
+    a.jobs = qmotool::JobsOf(args);
     if (a.all) {
         if (gameDir) throw UsageError("--game-dir does not go with --all: GAME_DIR is the game directory");
         if (a.positional.size() != 2) throw UsageError("export --all needs GAME_DIR and OUT_DIR");
@@ -119,13 +99,39 @@ int All(const Args& a) {
     return sum.failed > 0 ? 1 : 0;
 }
 
-}  // namespace
-
-int ExportCommand(const std::vector<std::string>& args, const std::string& generator) {
+int Export(const qmotool::Arguments& args) {
     Args a;
-    a.options.generator = generator;
+    a.options.generator = std::string("qmotool ") + kProgramVersion;
     Parse(args, a);
     return a.all ? All(a) : One(a);
 }
 
+}  // namespace
+
 }  // namespace qmo
+
+namespace qmotool {
+
+Command ExportCommand() {
+    return {"export",
+            "       qmotool export [--starting-mat N] [--game-dir DIR] MODEL.qmo OUT.glb|OUT.gltf|OUT.obj\n"
+            "       qmotool export --all [--starting-mat N] [-j JOBS] [--format glb|gltf|obj] GAME_DIR OUT_DIR\n",
+            "export   writes a model with its textures as glTF 2.0 (.glb: one file; .gltf:\n"
+            "         with a .bin and PNG images beside it) or OBJ (.obj, .mtl and PNG\n"
+            "         images), in the format OUT's extension names, as the viewer shows it.\n"
+            "         Textures: material = polygon material index + N (default 22000), files\n"
+            "         in DIR/mat/ (default: the model's own directory). A missing texture is\n"
+            "         a warning; its faces keep a material without a texture. Images\n"
+            "         beside OUT are named OUT.MATERIAL.png (OUT without its extension);\n"
+            "         one that holds other bytes is never replaced: the next free\n"
+            "         OUT.MATERIAL-2.png, -3, ... is taken.\n"
+            "         --all exports every *.qmo of GAME_DIR into OUT_DIR (--format, default\n"
+            "         glb), JOBS at once (default: the number of cores), with a progress bar\n"
+            "         on a terminal, a line per model otherwise, and \"N exported, M failed\"\n"
+            "         at the end; the exit status is 1 when any model failed.\n",
+            {{"--all"}, {"--starting-mat", 0, "a number"}, {"--game-dir", 0, "a directory"},
+             {"--format", 0, "glb, gltf or obj"}, JobsOption()},
+            qmo::Export};
+}
+
+}  // namespace qmotool

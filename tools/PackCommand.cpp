@@ -1,4 +1,4 @@
-#include "PackCommand.h"
+#include "Commands.h"
 
 #include "BatchRunner.h"
 #include "TerminalText.h"
@@ -109,30 +109,18 @@ int PackAll(const std::string& inDir, const std::string& outDir, const PackSetti
     return sum.failed > 0 ? 1 : 0;
 }
 
-}  // namespace
-
-int PackCommand(const std::vector<std::string>& args) {
+int Pack(const qmotool::Arguments& a) {
     using qmotool::UsageError;
     PackSettings how;
-    bool all = false, optionsEnd = false;
-    std::optional<int> jobs;
-    std::vector<std::string> files;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        std::string method;
-        if (optionsEnd || a.empty() || a[0] != '-') files.push_back(a);
-        else if (a == "--") optionsEnd = true;
-        else if (a == "--method") method = qmotool::OptionValue(args, i, a, "lz, zlib or stored");
-        else if (a.rfind("--method=", 0) == 0) method = a.substr(9);
-        else if (a == "--best") how.best = true;
-        else if (a == "--all") all = true;
-        else if (const auto n = qmotool::JobsOption(args, i)) jobs = n;
-        else throw UsageError("unknown option " + a);
-        if (method.empty()) continue;
-        if (method == "lz") how.method = qmo::BlockMethod::Lz;
-        else if (method == "zlib") how.method = qmo::BlockMethod::Zlib;
-        else if (method == "stored") how.method = qmo::BlockMethod::Stored;
-        else throw UsageError("--method wants lz, zlib or stored, not '" + method + "'");
+    const bool all = a.Has("--all");
+    how.best = a.Has("--best");
+    const std::optional<int> jobs = qmotool::JobsOf(a);
+    const std::vector<std::string>& files = a.files;
+    if (const auto method = a.Value("--method")) {
+        if (*method == "lz") how.method = qmo::BlockMethod::Lz;
+        else if (*method == "zlib") how.method = qmo::BlockMethod::Zlib;
+        else if (*method == "stored") how.method = qmo::BlockMethod::Stored;
+        else throw UsageError("--method wants lz, zlib or stored, not '" + *method + "'");
     }
     if (jobs && !all) throw UsageError("-j belongs to pack --all");
     if (files.size() != 2) throw UsageError(all ? "pack --all needs IN_DIR and OUT_DIR" : "pack needs IN.png and OUT.gct");
@@ -146,3 +134,25 @@ int PackCommand(const std::vector<std::string>& args) {
     }
     return 0;
 }
+
+}  // namespace
+
+namespace qmotool {
+
+Command PackCommand() {
+    return {"pack",
+            "       qmotool pack [--method lz|zlib|stored] [--best] IN.png OUT.gct\n"
+            "       qmotool pack --all [-j JOBS] [--method lz|zlib|stored] [--best] IN_DIR OUT_DIR\n",
+            "pack     encodes an image (PNG) as a compressed texture file that the viewer\n"
+            "         shows as it is: the inverse of texture. lz (default) writes LZ chunks,\n"
+            "         a chunk that would not get smaller stored; --best takes the smallest\n"
+            "         parse (slower). zlib writes one zlib stream, stored the plain pixels.\n"
+            "         Refused: more pixels than a texture slot holds (202800 bytes, about\n"
+            "         256 x 256), or a row (width x 3 bytes) that is not a multiple of 4.\n"
+            "         --all packs every *.png of IN_DIR into OUT_DIR, keeping the names,\n"
+            "         JOBS at once (default: one per core), and ends with \"N packed, M failed\".\n",
+            {{"--method", 0, "lz, zlib or stored"}, {"--best"}, {"--all"}, JobsOption()},
+            Pack};
+}
+
+}  // namespace qmotool

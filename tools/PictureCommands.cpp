@@ -1,4 +1,6 @@
 #include "PictureCommands.h"
+#include "Commands.h"
+#include "UsageError.h"
 
 #include "ImageFiles.h"
 #include "TerminalText.h"
@@ -28,11 +30,6 @@
 namespace qmotool {
 
 namespace {
-
-int Usage(const std::string& problem) {
-    std::cerr << "qmotool: " << problem << "\n" << "Usage:\n" << QMOTOOL_PICTURE_USAGE;
-    return 2;
-}
 
 std::optional<int> ParseInt(const std::string& text) {
     int value = 0;
@@ -104,62 +101,47 @@ QImage RenderModel(const ModelRequest& r) {
 
 }  // namespace
 
-int Render(const std::vector<std::string>& args) {
+int Render(const Arguments& a) {
     ModelRequest r;
-    std::vector<std::string> files;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--wireframe") {
+    const std::vector<std::string>& files = a.files;
+    for (const auto& [name, v] : a.options) {
+        if (name == "--wireframe") {
             r.wireframe = true;
-        } else if (a == "--axes") {
+        } else if (name == "--axes") {
             r.axes = true;
-        } else if (a == "--starting-mat") {
-            if (!value(v)) return Usage("--starting-mat needs a number");
+        } else if (name == "--starting-mat") {
             const auto n = ParseInt(v);
-            if (!n) return Usage("'" + v + "' is not a valid integer value");
+            if (!n) throw UsageError("'" + v + "' is not a valid integer value");
             r.startingMat = *n;
-        } else if (a == "--game-dir") {
-            if (!value(r.gameDir) || r.gameDir.empty()) return Usage("--game-dir needs a directory");
-        } else if (a == "--size") {
-            if (!value(v)) return Usage("--size needs W or WxH");
+        } else if (name == "--game-dir") {
+            r.gameDir = v;
+            if (r.gameDir.empty()) throw UsageError("--game-dir needs a directory");
+        } else if (name == "--size") {
             const size_t x = v.find('x');
             const auto w = ParseInt(v.substr(0, x));
             const auto h = x == std::string::npos ? w : ParseInt(v.substr(x + 1));
             if (!w || !h || !InSizeRange(*w) || !InSizeRange(*h))
-                return Usage("--size wants W or WxH, each from 1 to 4096, not '" + v + "'");
+                throw UsageError("--size wants W or WxH, each from 1 to 4096, not '" + v + "'");
             r.width = *w;
             r.height = *h;
-        } else if (a == "--turn") {
-            if (!value(v)) return Usage("--turn needs X,Y,Z");
+        } else if (name == "--turn") {
             const size_t c1 = v.find(','), c2 = c1 == std::string::npos ? c1 : v.find(',', c1 + 1);
             const auto x = ParseFloat(v.substr(0, c1));
             const auto y = c1 == std::string::npos ? std::nullopt : ParseFloat(v.substr(c1 + 1, c2 - c1 - 1));
             const auto z = c2 == std::string::npos ? std::nullopt : ParseFloat(v.substr(c2 + 1));
-            if (!x || !y || !z) return Usage("--turn wants three angles in degrees, X,Y,Z, not '" + v + "'");
+            if (!x || !y || !z) throw UsageError("--turn wants three angles in degrees, X,Y,Z, not '" + v + "'");
             r.turn = {*x, *y, *z};
-        } else if (a == "--background") {
-            if (!value(v)) return Usage("--background needs transparent, black or #RRGGBB");
+        } else if (name == "--background") {
             const auto b = ParseBackground(v);
-            if (!b) return Usage("--background wants transparent, black or #RRGGBB, not '" + v + "'");
+            if (!b) throw UsageError("--background wants transparent, black or #RRGGBB, not '" + v + "'");
             r.background = *b;
-        } else if (a == "--samples") {
-            if (!value(v)) return Usage("--samples needs a number");
+        } else if (name == "--samples") {
             const auto n = ParseInt(v);
-            if (!n || *n < 0 || *n > 64) return Usage("--samples wants 0 to 64, not '" + v + "'");
+            if (!n || *n < 0 || *n > 64) throw UsageError("--samples wants 0 to 64, not '" + v + "'");
             r.samples = *n;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return Usage("unknown option " + a);
-        } else {
-            files.push_back(a);
         }
     }
-    if (files.size() != 2) return Usage("render needs MODEL.qmo and OUT.png");
+    if (files.size() != 2) throw UsageError("render needs MODEL.qmo and OUT.png");
     r.model = files[0];
     if (!CanWrite(files[1], files[0])) return 1;
     return WritePng(RenderModel(r), files[1], files[0]);
@@ -194,25 +176,19 @@ std::optional<std::string> LocalFileOfUri(const std::string& uri) {
 
 }  // namespace
 
-int Thumbnail(const std::vector<std::string>& args) {
+int Thumbnail(const Arguments& a) {
     int size = 256;
-    std::vector<std::string> files;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-s" || args[i] == "--size") {
-            const auto n = i + 1 < args.size() ? ParseInt(args[++i]) : std::nullopt;
-            if (!n || !InSizeRange(*n)) return Usage("-s wants a size from 1 to 4096");
-            size = *n;
-        } else if (args[i].size() > 1 && args[i][0] == '-') {
-            return Usage("unknown option " + args[i]);
-        } else {
-            files.push_back(args[i]);
-        }
+    const std::vector<std::string>& files = a.files;
+    if (const auto v = a.Value("--size")) {
+        const auto n = ParseInt(*v);
+        if (!n || !InSizeRange(*n)) throw UsageError("-s wants a size from 1 to 4096");
+        size = *n;
     }
-    if (files.size() != 2) return Usage("thumbnail needs INPUT and OUTPUT.png");
+    if (files.size() != 2) throw UsageError("thumbnail needs INPUT and OUTPUT.png");
     std::string input = files[0];
     if (input.find("://") != std::string::npos) {  // a URI, as file managers pass it
         const auto local = LocalFileOfUri(input);
-        if (!local) return Usage("INPUT is not a local file: " + input);
+        if (!local) throw UsageError("INPUT is not a local file: " + input);
         input = *local;
     }
     // A file manager waits for the thumbnail: whatever the file, it ends in time.
@@ -241,6 +217,45 @@ int Thumbnail(const std::vector<std::string>& args) {
     r.width = r.height = size;
     r.background = {0, 0, 0, 0};
     return WritePng(RenderModel(r), files[1], input);
+}
+
+Command RenderCommand() {
+    return {"render",
+            "       qmotool render [--starting-mat N] [--game-dir DIR] [--size W[xH]] [--wireframe]\n"
+            "                      [--axes] [--turn X,Y,Z] [--background transparent|black|#RRGGBB]\n"
+            "                      [--samples N] MODEL.qmo OUT.png\n",
+            "render   draws the model as the viewer's first frame after loading shows it with\n"
+            "         wireframe off: textured from DIR/mat/ (default: the model's directory),\n"
+            "         fitted, not turned, on black, 220 x 220 pixels (up to 4096 x 4096).\n"
+            "         --turn turns it by degrees about X, Y and Z in that order, as the\n"
+            "         viewer's initial rotation does; --wireframe and --axes as the view's\n"
+            "         menu; --samples N smooths edges with N samples a pixel (off by default,\n"
+            "         so the picture is the viewer's). Where the viewer would fall back to\n"
+            "         wireframe, so does the picture, with the viewer's message on standard\n"
+            "         error. A transparent background has alpha 0 wherever no face is drawn.\n",
+            {{"--starting-mat", 0, "a number"},
+             {"--game-dir", 0, "a directory"},
+             {"--size", 0, "W or WxH"},
+             {"--wireframe"},
+             {"--axes"},
+             {"--turn", 0, "X,Y,Z"},
+             {"--background", 0, "transparent, black or #RRGGBB"},
+             {"--samples", 0, "a number"}},
+            Render};
+}
+
+Command ThumbnailCommand() {
+    return {"thumbnail",
+            "       qmotool thumbnail [-s SIZE] INPUT OUTPUT.png\n",
+            "thumbnail for file managers: a .qmo is rendered on a transparent background,\n"
+            "         SIZE x SIZE (default 256); a .gct is its texture scaled to fit SIZE,\n"
+            "         aspect kept. INPUT is a path or a file:// URI; any other kind of file\n"
+            "         is refused, as is anything but a regular file. One that has not\n"
+            "         finished in 10 s ends with an error and no OUTPUT.\n"
+            "         Both draw with EGL (a GPU device, else Mesa's surfaceless platform)\n"
+            "         into an offscreen framebuffer: no X server or Wayland display needed.\n",
+            {{"--size", 's', "a size from 1 to 4096"}},
+            Thumbnail};
 }
 
 }  // namespace qmotool

@@ -18,8 +18,7 @@
 namespace exporttest {
 
 ToolRun Qmotool(const std::string& args, const testutil::TempDir& d) {
-    const int rc = testutil::RunShell(std::string(QMOTOOL_PATH) + " " + args + " >" + d.File("out") + " 2>" + d.File("err"));
-    return {rc, testutil::ReadText(d.File("out")), testutil::ReadText(d.File("err"))};
+    return testutil::RunQmotoolLine(args, d.Path());
 }
 
 bool ValidateGltf(const std::vector<std::string>& files, std::string& report) {

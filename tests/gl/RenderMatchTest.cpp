@@ -42,7 +42,7 @@ QImage ViewerFrame(const testutil::PictureGame& game, const Case& c) {
     return frame.mirrored().convertToFormat(QImage::Format_RGB888);  // GL's rows go bottom up
 }
 
-testutil::ToolRun Render(const QStringList& args) { return testutil::RunHeadless(QMOTOOL_PATH, args); }
+testutil::ToolRun Render(const QStringList& args) { return testutil::RunQmotool(args); }
 
 }  // namespace
 

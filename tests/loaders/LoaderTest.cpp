@@ -52,7 +52,7 @@ Pixels FromPixbuf(GdkPixbuf* pixbuf) {
 Pixels ToolPixels(const std::string& gct, const testutil::TempDir& dir) {
     const std::string png = dir.File("tool.png");
     const auto run =
-        testutil::RunHeadless(QMOTOOL_PATH, {"texture", QString::fromStdString(gct), QString::fromStdString(png)});
+        testutil::RunQmotool(QStringList {"texture", QString::fromStdString(gct), QString::fromStdString(png)});
     EXPECT_EQ(run.status, 0) << run.err;
     return FromQImage(QImage(QString::fromStdString(png), "PNG"));
 }

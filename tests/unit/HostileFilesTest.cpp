@@ -25,17 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// render and thumbnail exist only where qmotool is built with GL.
-bool Built(const std::string& command) {
-#ifdef QMOTOOL_PICTURES
-    return !command.empty();
-#else
-    return command != "render" && command != "thumbnail";
-#endif
-}
-
-ToolRun Qmotool(const std::vector<std::string>& args, const TempDir& scratch) {
-    return testutil::RunBytes(QMOTOOL_PATH, args, scratch.Path(), 30);
+ToolRun Qmotool(const std::vector<std::string>& args, const TempDir& scratch, const std::string& dir = {}) {
+    return testutil::RunQmotool(args, scratch.Path(), {}, 60, dir);
 }
 
 // A game folder: a textured box, its texture and a PNG to pack.
@@ -56,14 +47,26 @@ void WriteGame(const std::string& dir) {
     WriteFile(dir + "/tri.obj", Bytes(obj.begin(), obj.end()));
 }
 
+// Whether this build's qmotool has the command: render and thumbnail need GL.
+bool Built(const std::string& command) {
+#ifdef QMOTOOL_PICTURES
+    static_cast<void>(command);
+    return true;
+#else
+    return command != "render" && command != "thumbnail";
+#endif
+}
+
 // Each command that writes a file, writing `out`, with inputs from the game folder.
 std::vector<std::vector<std::string>> Writers(const std::string& game, const std::string& out) {
-    return {{"texture", game + "/mat/00022000.gct", out},
-            {"pack", game + "/wood.png", out},
-            {"thumbnail", game + "/mat/00022000.gct", out},
-            {"render", game + "/box.qmo", out},
-            {"export", game + "/box.qmo", out},
-            {"import", game + "/tri.obj", out}};
+    std::vector<std::vector<std::string>> runs {{"texture", game + "/mat/00022000.gct", out},
+                                                {"pack", game + "/wood.png", out},
+                                                {"thumbnail", game + "/mat/00022000.gct", out},
+                                                {"render", game + "/box.qmo", out},
+                                                {"export", game + "/box.qmo", out},
+                                                {"import", game + "/tri.obj", out}};
+    std::erase_if(runs, [](const std::vector<std::string>& args) { return !Built(args[0]); });
+    return runs;
 }
 
 bool IsPng(const std::string& path) {
@@ -94,7 +97,6 @@ TEST(HostileFiles, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItWas) {
     for (const Case& c : cases) {
         const auto before = fs::symlink_status(c.out).type();
         for (const auto& args : Writers(d.Path(), c.out)) {
-            if (!Built(args[0])) continue;
             SCOPED_TRACE(args[0] + " " + c.out);
             const ToolRun r = Qmotool(args, scratch);
             EXPECT_EQ(r.status, 1);
@@ -111,7 +113,6 @@ TEST(HostileFiles, ALinkToARegularFileIsWrittenThroughAndStaysALink) {
     WriteGame(d.Path());
     fs::create_directory(d.File("real"));
     for (const auto& args : Writers(d.Path(), d.File("link.glb"))) {
-        if (!Built(args[0])) continue;
         SCOPED_TRACE(args[0]);
         WriteFile(d.File("real/target.glb"), Bytes {'o', 'l', 'd'});
         fs::remove(d.File("link.glb"));
@@ -185,12 +186,11 @@ TEST(HostileFiles, NamesThatAreNotUtf8AreTheBytesGiven) {
     // a plain folder gives, which differs from the one without its texture.
     const std::string plain = d.File("plain");
     WriteGame(plain);
-    for (const std::string& dir : {game, plain}) {
-        if (!Built("render")) break;
-        r = Qmotool({"render", "--size", "32", dir + "/box.qmo", dir + "/r.png"}, scratch);
-        EXPECT_EQ(r.status, 0) << r.err;
-    }
     if (Built("render")) {
+        for (const std::string& dir : {game, plain}) {
+            r = Qmotool({"render", "--size", "32", dir + "/box.qmo", dir + "/r.png"}, scratch);
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
         EXPECT_EQ(ReadFile(game + "/r.png"), ReadFile(plain + "/r.png"));
         fs::remove(plain + "/mat/00022000.gct");
         r = Qmotool({"render", "--size", "32", plain + "/box.qmo", plain + "/r.png"}, scratch);
@@ -220,18 +220,11 @@ TEST(HostileFiles, OutputFoldersAndFilesInAnotherCaseAreTheOnesWritten) {
     WriteGame(d.Path());
     fs::create_directory(d.File("OUT"));
     for (const auto& args : Writers(d.Path(), "out/result.glb")) {
-        if (!Built(args[0])) continue;
         SCOPED_TRACE(args[0]);
         WriteFile(d.File("OUT/RESULT.GLB"), Bytes {'o', 'l', 'd'});
         // Relative to the game folder, as in the README's recipe.
-        // Under LeakSanitizer the commands that draw go unchecked, as in RunBytes.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const bool draws = args[0] == "render" || args[0] == "thumbnail";
-        const std::string env = draws && asan ? "ASAN_OPTIONS='" + std::string(asan) + ":detect_leaks=0' " : "";
-        std::string line = std::string("cd '") + d.Path() + "' && " + env + QMOTOOL_PATH;
-        for (const std::string& s : args) line += " '" + s + "'";
-        line += " 2>" + scratch.File("err");
-        EXPECT_EQ(testutil::RunShell(line), 0) << testutil::ReadText(scratch.File("err"));
+        const ToolRun run = Qmotool(args, scratch, d.Path());
+        EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_GT(fs::file_size(d.File("OUT/RESULT.GLB")), 3u);
         EXPECT_FALSE(fs::exists(d.File("out")));
         EXPECT_FALSE(fs::exists(d.File("OUT/result.glb")));

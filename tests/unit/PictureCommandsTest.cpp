@@ -24,7 +24,7 @@ using testutil::ToolRun;
 namespace {
 
 ToolRun Qmotool(const QStringList& args, const QStringList& extraEnv = {}) {
-    return RunHeadless(QMOTOOL_PATH, args, extraEnv);
+    return testutil::RunQmotool(args, extraEnv);
 }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }

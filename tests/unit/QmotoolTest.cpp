@@ -14,14 +14,8 @@ namespace {
 // d: a TempDir or anything else with File(name), for the output files.
 template <class Dir>
 ToolRun Qmotool(const std::string& args, const Dir& d) {
-    // Mesa's driver is unloaded at exit, so LeakSanitizer cannot tell what it keeps from
-    // a leak of ours: the commands that draw go unchecked, as the GL tests do.
-    const bool draws = args.rfind("render ", 0) == 0 || args.rfind("thumbnail ", 0) == 0;
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string env = draws && asan ? "ASAN_OPTIONS='" + std::string(asan) + ":detect_leaks=0' " : "";
-    const std::string cmd = env + QMOTOOL_PATH + " " + args + " >" + d.File("out") + " 2>" + d.File("err");
-    const int rc = testutil::RunShell(cmd);
-    return {rc, testutil::ReadText(d.File("out")), testutil::ReadText(d.File("err"))};
+    const std::string out = d.File("out");
+    return testutil::RunQmotoolLine(args, out.substr(0, out.rfind('/')));
 }
 }  // namespace
 
@@ -160,10 +154,9 @@ TEST(Qmotool, TwoDashesEndTheOptions) {
     WriteModelAndTexture(d, "-x.qmo", "-t.gct");
     const std::string dir = d.Path() + "/";
     // Relative names, so that the file's name is the argument that starts with a dash.
-    const std::string cd = "cd '" + dir + "' && ";
     auto run = [&](const std::string& args) {
-        const int rc = testutil::RunShell(cd + QMOTOOL_PATH + " " + args + " >out 2>err");
-        return std::make_pair(rc, testutil::ReadText(d.File("err")));
+        const ToolRun r = testutil::RunQmotoolLine(args, d.Path(), dir);
+        return std::make_pair(r.status, r.err);
     };
     EXPECT_EQ(run("info --starting-mat 7 -- -x.qmo"), std::make_pair(0, std::string()));
     EXPECT_NE(testutil::ReadText(d.File("out")).find("Loading mesh -x.qmo...\n"), std::string::npos);
@@ -171,6 +164,16 @@ TEST(Qmotool, TwoDashesEndTheOptions) {
     EXPECT_EQ(QImage(QString::fromStdString(d.File("-t.png"))).width(), 4);
     EXPECT_EQ(run("export --starting-mat 7 -- -x.qmo -x.obj").first, 0);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(d.File("-x.obj"))));
+#ifdef QMOTOOL_PICTURES
+    // The picture commands read their options as every command does.
+    EXPECT_EQ(run("render --size=16x8 --turn=10,20,0 -- -x.qmo -r.png").first, 0);
+    EXPECT_EQ(QImage(QString::fromStdString(d.File("-r.png"))).size(), QSize(16, 8));
+    EXPECT_EQ(run("thumbnail -s12 -- -t.gct -s.png"), std::make_pair(0, std::string()));
+    EXPECT_EQ(QImage(QString::fromStdString(d.File("-s.png"))).size(), QSize(12, 12));
+    const auto [status, err] = run("thumbnail t.gct o.png -s");
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err.substr(0, err.find('\n')), "qmotool: -s needs a size from 1 to 4096");
+#endif
 }
 
 namespace {

@@ -151,7 +151,7 @@ TEST(SampleGame, TheShipHasSeveralObjectsAndMaterialsAndTheRockManyFaces) {
 
 TEST(SampleGame, QmotoolInfoPrintsEveryModelsAccountWithoutAnError) {
     for (const std::string& name : SampleModels()) {
-        const testutil::ToolRun r = testutil::RunHeadless(QMOTOOL_PATH, {"info", QString::fromStdString(kGame + name)});
+        const testutil::ToolRun r = testutil::RunQmotool(QStringList {"info", QString::fromStdString(kGame + name)});
         EXPECT_EQ(r.status, 0) << name;  // -1 for a crash
         EXPECT_EQ(r.err, "") << name;
         EXPECT_NE(r.out.find("PolygonObjects: "), std::string::npos) << name;
