@@ -137,7 +137,7 @@ int Info(const std::vector<std::string>& args) {
     qmo::RequireRegularInput(files[0]);
     auto store = std::make_unique<qmo::MeshStore>();
     StdoutSink out;
-    qmo::LoadMesh(files[0], startingMat, *store, out, [](const std::string&) {}, qmo::TableBounds::CheckedFirst);
+    qmo::LoadMesh(files[0], startingMat, *store, out, qmo::TableBounds::CheckedFirst);
     return 0;
 }
 

@@ -2,11 +2,11 @@
 
 #include "export/ExportScene.h"
 #include "export/GltfWriter.h"
-#include "export/ModelObjects.h"
 #include "export/ObjWriter.h"
 #include "export/OutputFiles.h"
 #include "mesh/ModelReader.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/FilesReplaced.h"
 #include "platform/Paths.h"
 
@@ -67,11 +67,13 @@ void ExportModel(const std::string& modelPath, const std::string& outPath, Expor
     for (const std::string& out : outputs) OutputTarget(out);  // refused before any work
 
     auto store = std::make_unique<MeshStore>();
-    ObjectAccount account;
-    LoadMesh(modelPath, options.startingMat, *store, account, [](const std::string&) {}, TableBounds::CheckedFirst);
+    ModelSummary model;
+    UntypedFile in;  // closed by the reader, or here on an error
+    in.OpenRead(modelPath);
+    ReadModel(in, options.startingMat, *store, model, TableBounds::CheckedFirst);
     FaceImages images = LoadFaceImages(*store, MaterialDirFor(modelPath, options.gameDir), FileExists, warn);
     const ExportScene scene =
-        BuildExportScene(*store, FaceRanges(account.Objects(), store->face.Count()), std::move(images),
+        BuildExportScene(*store, FaceRanges(model), std::move(images),
                          options.startingMat);
     if (scene.skippedFaces > 0)
         warn(std::to_string(scene.skippedFaces) +

@@ -28,6 +28,13 @@ V ToGltf(const Vec3& p) { return {p.x, p.y, -p.z}; }
 
 }  // namespace
 
+std::vector<FaceRange> FaceRanges(const ModelSummary& model) {
+    std::vector<FaceRange> ranges;
+    for (const ModelObject& o : model.objects)
+        if (o.faceCount > 0) ranges.push_back({o.name, o.firstFace, o.faceCount});
+    return ranges;
+}
+
 ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& objects, FaceImages looks,
                              MaterialNumber startingMat) {
     ExportScene scene;

@@ -4,9 +4,9 @@
 // positions and normals; the corners keep the viewer's drawing order (last to first),
 // which is counter-clockwise for the faces it shows; a corner's (u, v) becomes (v, -u),
 // the 270-degree texture matrix, with images stored first row first.
-#include "export/ModelObjects.h"
 #include "export/ModelTextures.h"
 #include "mesh/MeshStore.h"
+#include "mesh/ModelReader.h"
 
 #include <string>
 #include <vector>
@@ -48,6 +48,16 @@ struct ExportScene {
     int32_t skippedFaces = 0;  // indices outside the tables or coordinates that are not finite
     int64_t triangles = 0;
 };
+
+// The faces [first, first + count) of one object.
+struct FaceRange {
+    std::string name;
+    int32_t first = 0;
+    int32_t count = 0;
+};
+
+// The objects the reader appended faces for, in file order.
+std::vector<FaceRange> FaceRanges(const ModelSummary& model);
 
 ExportScene BuildExportScene(const MeshStore& store, const std::vector<FaceRange>& objects, FaceImages images,
                              MaterialNumber startingMat = 22000);

@@ -1,6 +1,7 @@
 #include "view/ModelPicture.h"
 
 #include "mesh/Fit.h"
+#include "mesh/ModelCaption.h"
 #include "mesh/ModelReader.h"
 #include "platform/Exceptions.h"
 #include "texture/GctFile.h"
@@ -21,8 +22,8 @@ TModelPicture::~TModelPicture() {
 
 void TModelPicture::Load(const std::string& path, MaterialNumber startingMat) {
     store_->ClearForNewModel();
-    LoadMesh(path, startingMat, *store_, none_, [this](const std::string& c) { SetCaption(c); },
-             TableBounds::CheckedFirst);
+    LoadMesh(path, startingMat, *store_, none_, TableBounds::CheckedFirst);
+    SetCaption(ModelCaption(*store_));
 }
 
 void TModelPicture::Fit(int width, int height, Vec3 turn) {
