@@ -6,6 +6,7 @@
 #include "platform/Format.h"
 #include "platform/LineSink.h"
 #include "texture/GctFile.h"
+#include "texture/TextureRules.h"
 #include "ExportCommand.h"
 #include "ImportCommand.h"
 #include "PackCommand.h"
@@ -116,7 +117,7 @@ int Usage(const std::string& problem) {
 }
 
 int Info(const std::vector<std::string>& args) {
-    int32_t startingMat = 22000;
+    int32_t startingMat = qmo::kDefaultStartingMat;
     std::vector<std::string> files;
     bool options = true;
     for (size_t i = 0; i < args.size(); ++i) {

@@ -35,10 +35,7 @@ const char* ExtensionOf(ExportFormat format) {
 }
 
 std::string MaterialDirFor(const std::string& modelPath, const std::string& gameDir) {
-    std::string dir = gameDir.empty() ? std::filesystem::path(modelPath).parent_path().string() : gameDir;
-    if (dir.empty()) return "mat/";  // a model named without a directory
-    if (dir.back() != '/' && dir.back() != '\\') dir.push_back('/');
-    return dir + "mat/";
+    return MaterialDirIn(gameDir.empty() ? std::filesystem::path(modelPath).parent_path().string() : gameDir);
 }
 
 namespace {

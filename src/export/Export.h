@@ -16,7 +16,7 @@ std::optional<ExportFormat> ExportFormatOf(const std::string& path);
 const char* ExtensionOf(ExportFormat format);  // ".glb", ".gltf", ".obj"
 
 struct ExportOptions {
-    MaterialNumber startingMat = 22000;  // the viewer's default "Starting MAT:"
+    MaterialNumber startingMat = kDefaultStartingMat;  // the viewer's default "Starting MAT:"
     std::string gameDir;                 // the textures are in its "mat/"; empty: the model's directory
     std::string generator;               // the asset's generator, "qmotool <version>"
     int pngThreads = 0;                  // threads that encode the images; 0: one per core

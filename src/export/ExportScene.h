@@ -60,6 +60,6 @@ struct FaceRange {
 std::vector<FaceRange> FaceRanges(const ModelSummary& model);
 
 ExportScene BuildExportScene(const MeshStore& store, const std::vector<FaceRange>& objects, FaceImages images,
-                             MaterialNumber startingMat = 22000);
+                             MaterialNumber startingMat = kDefaultStartingMat);
 
 }  // namespace qmo
