@@ -56,7 +56,7 @@ void RefuseToOverwrite(const std::string& input, const std::vector<std::string>&
 }  // namespace
 
 void ExportModel(const std::string& modelPath, const std::string& outPath, ExportFormat format,
-                 const ExportOptions& options, const WarningSink& warn) {
+                 const ExportOptions& options, const TextSink& warn) {
     std::vector<std::string> outputs = SideFiles(outPath, format);
     outputs.push_back(outPath);
     RefuseToOverwrite(modelPath, outputs);

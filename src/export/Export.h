@@ -26,7 +26,7 @@ struct ExportOptions {
 // `warn`; errors (the reader's, the decompressor's, a file that cannot be written)
 // are raised, and no file is left under a final name that was not written whole.
 void ExportModel(const std::string& modelPath, const std::string& outPath, ExportFormat format,
-                 const ExportOptions& options, const WarningSink& warn);
+                 const ExportOptions& options, const TextSink& warn);
 
 // The directory the model's textures are looked up in: DIR + "/mat/".
 std::string MaterialDirFor(const std::string& modelPath, const std::string& gameDir);

@@ -32,7 +32,7 @@ namespace {
 
 // The slot's image when its file exists and fits, as the upload reads it.
 bool ReadSlotImage(const std::string& path, const std::string& stem, std::vector<uint8_t>& scratch,
-                   TextureImage& out, const WarningSink& warn) {
+                   TextureImage& out, const TextSink& warn) {
     GctImageShape shape;
     try {
         shape = ReadGctImage(path, scratch.data(), [&](const std::string& magic) {
@@ -56,7 +56,7 @@ bool ReadSlotImage(const std::string& path, const std::string& stem, std::vector
 }  // namespace
 
 FaceImages LoadFaceImages(const MeshStore& store, const std::string& materialDir, const FileExistsTest& exists,
-                          const WarningSink& warn) {
+                          const TextSink& warn) {
     FaceImages result;
     result.faceImage.assign(static_cast<size_t>(store.face.Count()), -1);
     if (store.face.Count() == 0) return result;

@@ -3,6 +3,7 @@
 // texture source and slot rules of the texture set, the decoded 8-bit ".gct" images
 // (first row first, as uploaded) and the bitmap's transposed 256 x 256 fill.
 #include "mesh/MeshStore.h"
+#include "platform/LineSink.h"
 #include "texture/TextureRules.h"
 
 #include <cstdint>
@@ -25,12 +26,10 @@ struct FaceImages {
     std::vector<int> faceImage;  // per FACE record: index into images, or -1 for no texture
 };
 
-using WarningSink = std::function<void(const std::string&)>;
-
 // Warnings (a missing file, an image too large for a slot, a wrong magic) go to `warn`;
 // a texture that cannot be read raises the reader's error.
 FaceImages LoadFaceImages(const MeshStore& store, const std::string& materialDir, const FileExistsTest& exists,
-                          const WarningSink& warn);
+                          const TextSink& warn);
 
 // The bitmap as the bitmap texture holds it: texel row a, column b is the bitmap's
 // pixel (a, b); positions outside it are black.

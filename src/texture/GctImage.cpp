@@ -13,14 +13,14 @@ GctImageShape Shaped(bool fits, int32_t width, int32_t height, size_t decoded) {
 
 }  // namespace
 
-GctImageShape ReadGctImage(const std::string& path, uint8_t* pixels, const InvalidMagicSink& invalidMagic) {
+GctImageShape ReadGctImage(const std::string& path, uint8_t* pixels, const TextSink& invalidMagic) {
     int32_t width = 0, height = 0;
     size_t decoded = 0;
     const bool fits = ReadGctFile(path, pixels, width, height, invalidMagic, &decoded);
     return Shaped(fits, width, height, decoded);
 }
 
-GctImageShape ReadGctImage(InputFile& in, uint8_t* pixels, const InvalidMagicSink& invalidMagic) {
+GctImageShape ReadGctImage(InputFile& in, uint8_t* pixels, const TextSink& invalidMagic) {
     int32_t width = 0, height = 0;
     size_t decoded = 0;
     const bool fits = ReadGctFile(in, pixels, width, height, invalidMagic, &decoded);
@@ -32,7 +32,7 @@ std::string TextureSizeMessage(int32_t width, int32_t height) {
            " pixels does not fit a texture slot (" + std::to_string(kTexturePixelBytes) + " bytes)";
 }
 
-GctImage DecodeGctImage(InputFile& in, const InvalidMagicSink& invalidMagic) {
+GctImage DecodeGctImage(InputFile& in, const TextSink& invalidMagic) {
     GctImage image;
     image.pixels.assign(kTexturePixelBytes, 0);  // the slot, whatever the header says
     const GctImageShape shape = ReadGctImage(in, image.pixels.data(), invalidMagic);

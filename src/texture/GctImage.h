@@ -4,10 +4,10 @@
 // texture set, the export, `qmotool texture` and the image loaders.
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/LineSink.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +18,6 @@ class ETextureSize : public Exception {
 public:
     using Exception::Exception;
 };
-
-// Where a wrong magic goes (its text up to the first zero byte); reading goes on.
-using InvalidMagicSink = std::function<void(const std::string&)>;
 
 // The header's size and where the rows lie in the pixels read.
 struct GctImageShape {
@@ -35,9 +32,9 @@ struct GctImageShape {
 
 // Reads the file into pixels[0 .. kTexturePixelBytes - 1], bytes the block does not
 // give left as they were. Errors are ReadGctFile's.
-GctImageShape ReadGctImage(const std::string& path, uint8_t* pixels, const InvalidMagicSink& invalidMagic);
+GctImageShape ReadGctImage(const std::string& path, uint8_t* pixels, const TextSink& invalidMagic);
 // The same from an open input at the file's first byte.
-GctImageShape ReadGctImage(InputFile& in, uint8_t* pixels, const InvalidMagicSink& invalidMagic);
+GctImageShape ReadGctImage(InputFile& in, uint8_t* pixels, const TextSink& invalidMagic);
 
 struct GctImage {
     int32_t width = 0;
@@ -55,6 +52,6 @@ std::string TextureSizeMessage(int32_t width, int32_t height);
 // Reads the file from the input's first byte into an image of its own. A wrong magic
 // goes to `invalidMagic` and reading goes on, as the viewer does. Raises ETextureSize
 // for a size the viewer refuses, and what ReadGctFile raises.
-GctImage DecodeGctImage(InputFile& in, const InvalidMagicSink& invalidMagic);
+GctImage DecodeGctImage(InputFile& in, const TextSink& invalidMagic);
 
 }  // namespace qmo

@@ -10,7 +10,7 @@
 
 namespace qmo {
 
-TModelPicture::TModelPicture(std::string materialDir, Warn warn)
+TModelPicture::TModelPicture(std::string materialDir, TextSink warn)
     : store_(std::make_unique<MeshStore>()), materialDir_(std::move(materialDir)), warn_(std::move(warn)) {
     replayFaces = false;  // a picture is one frame: recording its faces first would only add to it
 }
