@@ -7,7 +7,6 @@
 #include "export/Export.h"
 #include "export/ExportScene.h"
 #include "export/GltfWriter.h"
-#include "export/ModelObjects.h"
 #include "export/OutputFiles.h"
 #include "mesh/MaterialName.h"
 #include "mesh/ModelReader.h"
@@ -55,10 +54,13 @@ fixtures::Bytes FullModel() {
 
 struct Loaded {
     std::unique_ptr<MeshStore> store = std::make_unique<MeshStore>();
-    ObjectAccount account;
+    struct Quiet : LineSink {  // keeps the names: it does not drop lines
+        void LogLine(const std::string&) override {}
+    } log;
+    ModelSummary model;
 };
 
-void Load(Loaded& l) { LoadMesh(Model(), 22000, *l.store, l.account, [](const std::string&) {}); }
+void Load(Loaded& l) { l.model = LoadMesh(Model(), 22000, *l.store, l.log); }
 
 FaceImages Decode(const Loaded& l) {
     return LoadFaceImages(*l.store, g_root + "/mat/", FileExists, [](const std::string&) {});
@@ -87,11 +89,11 @@ void BM_BuildScene(benchmark::State& st) {
     FaceImages images = Decode(l);
     for (TextureImage& img : images.images) img.rgb.clear();  // the export moves them; the copy here is no step of it
     for (auto _ : st)
-        benchmark::DoNotOptimize(BuildExportScene(*l.store, FaceRanges(l.account.Objects(), 2049), images));
+        benchmark::DoNotOptimize(BuildExportScene(*l.store, FaceRanges(l.model), images));
     st.counters["triangles"] = 2049;
 }
 
-ExportScene Scene(const Loaded& l) { return BuildExportScene(*l.store, FaceRanges(l.account.Objects(), 2049), Decode(l)); }
+ExportScene Scene(const Loaded& l) { return BuildExportScene(*l.store, FaceRanges(l.model), Decode(l)); }
 
 // The images on one thread, and as the export encodes them: one thread per core.
 void BM_EncodePng(benchmark::State& st, int threads) {

@@ -7,7 +7,7 @@
 #include "FullGame.h"
 #include "export/Export.h"
 #include "export/ExportScene.h"
-#include "export/ModelObjects.h"
+#include "mesh/ModelReader.h"
 #include "export/OutputFiles.h"
 #include "mesh/ModelReader.h"
 #include "platform/Paths.h"
@@ -31,10 +31,12 @@ std::string g_dir;  // ends in '/'
 
 ExportScene Scene() {
     auto store = std::make_unique<MeshStore>();
-    ObjectAccount account;
-    LoadMesh(g_dir + bench::kFullGameModel, bench::kFullGameFirstMaterial, *store, account, [](const std::string&) {});
+    struct Quiet : LineSink {  // keeps the names: it does not drop lines
+        void LogLine(const std::string&) override {}
+    } log;
+    const ModelSummary model = LoadMesh(g_dir + bench::kFullGameModel, bench::kFullGameFirstMaterial, *store, log);
     FaceImages images = LoadFaceImages(*store, g_dir + "mat/", FileExists, [](const std::string&) {});
-    return BuildExportScene(*store, FaceRanges(account.Objects(), store->face.Count()), std::move(images));
+    return BuildExportScene(*store, FaceRanges(model), std::move(images));
 }
 
 // The export's PNGs before: QImageWriter at compression 11 (zlib level 1).

@@ -17,7 +17,7 @@ std::string Run_model_reader(const uint8_t* data, size_t size) {
     std::string error;
     try {
         qmo::MemoryFile in(data, size);
-        qmo::LoadMesh(in, 22000, *store, sink, [](const std::string&) {});
+        qmo::LoadMesh(in, 22000, *store, sink);
     } catch (const qmo::Exception& e) {
         error = e.Message();
     }
@@ -31,7 +31,7 @@ std::string Run_model_reader(const uint8_t* data, size_t size) {
     std::string checkedError;
     try {
         qmo::MemoryFile in(data, size);
-        qmo::LoadMesh(in, 22000, *checked, dropping, [](const std::string&) {}, qmo::TableBounds::CheckedFirst);
+        qmo::LoadMesh(in, 22000, *checked, dropping, qmo::TableBounds::CheckedFirst);
     } catch (const qmo::Exception& e) {
         checkedError = e.Message();
     }

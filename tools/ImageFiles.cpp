@@ -8,6 +8,7 @@
 #include "platform/PngWriter.h"
 
 #include "texture/GctFile.h"
+#include "texture/GctImage.h"
 
 
 #include <iostream>
@@ -18,28 +19,26 @@ namespace qmotool {
 std::optional<QImage> ReadGctImage(const std::string& path) {
     qmo::RequireRegularInput(path);
     std::vector<uint8_t> pixels(qmo::kTexturePixelBytes, 0);
-    int32_t width = 0, height = 0;
-    size_t decoded = 0;
-    bool fits = false;
+    qmo::GctImageShape shape;
     try {
-        fits = qmo::ReadGctFile(path, pixels.data(), width, height, [&](const std::string& magic) {
+        shape = qmo::ReadGctImage(path, pixels.data(), [&](const std::string& magic) {
             std::cerr << ForTerminal(path, stderr) << ": not a texture file (it starts with \"" << Escaped(magic)
                       << "\"); read as one all the same\n";
-        }, &decoded);
+        });
     } catch (const std::exception& e) {
         throw qmo::TextureReadError(path, e);
     }
-    if (!fits) {
-        std::cerr << "Image of " << width << " x " << height << " pixels does not fit a texture slot ("
-                  << qmo::kTexturePixelBytes << " bytes)\n";
+    if (!shape.fits) {
+        std::cerr << qmo::TextureSizeMessage(shape.width, shape.height) << '\n';
         return std::nullopt;
     }
-    const size_t want = qmo::GctImageBytes(width, height);
-    if (decoded < want)
-        throw qmo::Exception("Cannot read the texture " + path + ": its data gives " + std::to_string(decoded) +
+    const size_t want = qmo::GctImageBytes(shape.width, shape.height);
+    if (shape.decoded < want)
+        throw qmo::Exception("Cannot read the texture " + path + ": its data gives " + std::to_string(shape.decoded) +
                              " of the image's " + std::to_string(want) + " bytes");
-    const int stride = (width * 3 + 3) & ~3;  // rows as the viewer uploads them
-    return QImage(pixels.data(), width, height, stride, QImage::Format_RGB888).copy();
+    return QImage(pixels.data(), shape.width, shape.height, static_cast<qsizetype>(shape.stride),
+                  QImage::Format_RGB888)
+        .copy();
 }
 
 bool CanWrite(const std::string& path, const std::string& input) {

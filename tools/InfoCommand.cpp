@@ -8,6 +8,7 @@
 #include "platform/FilesReplaced.h"
 #include "platform/Format.h"
 #include "platform/LineSink.h"
+#include "texture/TextureRules.h"
 
 #include <iostream>
 #include <memory>
@@ -22,14 +23,14 @@ public:
 };
 
 int Info(const Arguments& a) {
-    int32_t startingMat = 22000;
+    int32_t startingMat = qmo::kDefaultStartingMat;
     if (const auto v = a.Value("--starting-mat")) startingMat = qmo::StrToInt(*v);
     const std::vector<std::string>& files = a.files;
     if (files.size() != 1) throw qmotool::UsageError("info needs one FILE.qmo");
     qmo::RequireRegularInput(files[0]);
     auto store = std::make_unique<qmo::MeshStore>();
     StdoutSink out;
-    qmo::LoadMesh(files[0], startingMat, *store, out, [](const std::string&) {}, qmo::TableBounds::CheckedFirst);
+    qmo::LoadMesh(files[0], startingMat, *store, out, qmo::TableBounds::CheckedFirst);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "UsageError.h"
 #include "export/OutputFiles.h"
 #include "platform/Exceptions.h"
+#include "platform/LineSink.h"
 #include "platform/Files.h"
 #include "platform/FilesReplaced.h"
 #include "platform/Format.h"
@@ -30,10 +31,10 @@ struct PackSettings {
     bool best = false;
 };
 
-using Warn = std::function<void(const std::string&)>;
+using qmo::TextSink;
 
 // Reads a PNG (or any image Qt reads) as RGB rows; warns when alpha is dropped.
-QImage ReadRgb(const std::string& in, const Warn& warn) {
+QImage ReadRgb(const std::string& in, const TextSink& warn) {
     qmo::RequireRegularInput(in);
     // Read as bytes: the name goes to the system as given, never through text.
     qmo::UntypedFile f;
@@ -60,7 +61,7 @@ QImage ReadRgb(const std::string& in, const Warn& warn) {
     return img.convertToFormat(QImage::Format_RGB888);
 }
 
-void PackOne(const std::string& in, const std::string& out, const PackSettings& how, const Warn& warn) {
+void PackOne(const std::string& in, const std::string& out, const PackSettings& how, const TextSink& warn) {
     qmo::RefuseToOverwrite(in, out);
     qmo::OutputTarget(out);  // refused before any work
     const QImage img = ReadRgb(in, warn);

@@ -8,6 +8,7 @@
 
 #include "mesh/ModelReader.h"
 #include "platform/Format.h"
+#include "texture/TextureRules.h"
 #include "view/ModelPicture.h"
 #include "view/OffscreenGl.h"
 
@@ -69,7 +70,7 @@ void Warn(const std::string& text) { std::cerr << ForTerminal(text, stderr) << '
 struct ModelRequest {
     std::string model;
     std::string gameDir;  // empty: the model's directory
-    int32_t startingMat = 22000;
+    int32_t startingMat = qmo::kDefaultStartingMat;
     int width = 220, height = 220;
     bool wireframe = false, axes = false;
     qmo::Vec3 turn {0, 0, 0};
@@ -82,9 +83,8 @@ QImage RenderModel(const ModelRequest& r) {
     qmo::RequireRegularInput(r.model);
     std::string dir = r.gameDir;
     if (dir.empty()) dir = std::filesystem::absolute(r.model).parent_path().string();
-    if (dir.back() != '/' && dir.back() != '\\') dir += '/';
     std::optional<qmo::TOffscreenGl> gl;  // declared first: the picture's textures go while it is current
-    qmo::TModelPicture picture(dir + "mat/", Warn);
+    qmo::TModelPicture picture(qmo::MaterialDirIn(dir), Warn);
     picture.Load(r.model, r.startingMat);
     gl.emplace(r.width, r.height, r.samples);
     qmo::SetInitialGlState();

@@ -13,6 +13,7 @@
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "texture/TextureRules.h"
 #include "view/MeshView.h"
 #include "Version.h"
 
@@ -154,7 +155,7 @@ void TForm1::BuildControls() {
     connect(Button2, &QPushButton::clicked, this, [this] { Handle([this] { Button2Click(); }); });
     Label4 = new QLabel("Starting MAT:", this);
     place(Label4, "Label4", 232, 112, 65, 13);
-    Edit2 = new QLineEdit("22000", this);
+    Edit2 = new QLineEdit(QString::number(kDefaultStartingMat), this);
     place(Edit2, "Edit2", 304, 104, 57, 21);
     Button3 = new QPushButton("Save as QMO", this);
     place(Button3, "Button3", 232, 144, 121, 25);
@@ -244,7 +245,7 @@ void TForm1::FormCreate() {
     LoadMeshViewPlacement(*settings_, *view_);                               // 8
     KeepTitleBarOnScreen(*view_);
     view_->show();                                                           // 9
-    view_->MaterialDir = Edit1->text().toStdString() + "mat/";               // 10
+    view_->MaterialDir = Edit1->text().toStdString() + kMaterialFolder;      // 10
     view_->SetInitialRotation(0, 0, 0);                                      // 11
     view_->SetFrameRate(50);                                                 // 12
     char enter = 13;                                                         // 13
@@ -348,7 +349,7 @@ void TForm1::Edit1KeyPress(char& key) {
     }
     if (path != Edit1->text().toLocal8Bit().toStdString()) Edit1->setText(QString::fromLocal8Bit(path.c_str()));
     SetStatus(found.empty() ? "No model files (*.qmo) in " + path : "");
-    if (view_) view_->MaterialDir = path + "mat/";
+    if (view_) view_->MaterialDir = path + kMaterialFolder;
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
     // Sorted once and appended in order, so the list stays sorted at no cost per insert.

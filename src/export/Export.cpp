@@ -1,10 +1,10 @@
 #include "export/Export.h"
 
 #include "export/ExportScene.h"
-#include "export/ModelObjects.h"
 #include "export/OutputFiles.h"
 #include "mesh/ModelReader.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/FilesReplaced.h"
 #include "platform/Paths.h"
 
@@ -14,10 +14,7 @@
 namespace qmo {
 
 std::string MaterialDirFor(const std::string& modelPath, const std::string& gameDir) {
-    std::string dir = gameDir.empty() ? std::filesystem::path(modelPath).parent_path().string() : gameDir;
-    if (dir.empty()) return "mat/";  // a model named without a directory
-    if (dir.back() != '/' && dir.back() != '\\') dir.push_back('/');
-    return dir + "mat/";
+    return MaterialDirIn(gameDir.empty() ? std::filesystem::path(modelPath).parent_path().string() : gameDir);
 }
 
 namespace {
@@ -29,7 +26,7 @@ void RefuseToOverwrite(const std::string& input, const std::vector<std::string>&
 }  // namespace
 
 void ExportModel(const std::string& modelPath, const std::string& outPath, ExportFormat format,
-                 const ExportOptions& options, const WarningSink& warn) {
+                 const ExportOptions& options, const TextSink& warn) {
     std::vector<std::string> outputs = SideFilesOf(outPath, format);
     outputs.push_back(outPath);
     RefuseToOverwrite(modelPath, outputs);
@@ -37,13 +34,15 @@ void ExportModel(const std::string& modelPath, const std::string& outPath, Expor
     for (const std::string& out : outputs) OutputTarget(out);  // refused before any work
 
     auto store = std::make_unique<MeshStore>();
-    ObjectAccount account;
-    LoadMesh(modelPath, options.startingMat, *store, account, [](const std::string&) {}, TableBounds::CheckedFirst);
+    ModelSummary model;
+    UntypedFile in;  // closed by the reader, or here on an error
+    in.OpenRead(modelPath);
+    ReadModel(in, options.startingMat, *store, model, TableBounds::CheckedFirst);
     // Each image is encoded on the thread that decoded it, while others still decode.
     FaceImages images = LoadFaceImages(*store, MaterialDirFor(modelPath, options.gameDir), FileExists, warn,
                                        options.pngThreads, [](TextureImage& img) { img.png = EncodePng(img); });
     const ExportScene scene =
-        BuildExportScene(*store, FaceRanges(account.Objects(), store->face.Count()), std::move(images),
+        BuildExportScene(*store, FaceRanges(model), std::move(images),
                          options.startingMat);
     if (scene.skippedFaces > 0)
         warn(std::to_string(scene.skippedFaces) +

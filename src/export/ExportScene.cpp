@@ -39,6 +39,13 @@ std::array<float, 2> ImageUv(const TextureImage* image, float s, float t) {
 
 }  // namespace
 
+std::vector<FaceRange> FaceRanges(const ModelSummary& model) {
+    std::vector<FaceRange> ranges;
+    for (const ModelObject& o : model.objects)
+        if (o.faceCount > 0) ranges.push_back({o.name, o.firstFace, o.faceCount});
+    return ranges;
+}
+
 ExportScene BuildExportScene(const MeshStore& s, const std::vector<FaceRange>& objects, FaceImages looks,
                              MaterialNumber startingMat) {
     ExportScene scene;

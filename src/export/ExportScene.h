@@ -6,9 +6,9 @@
 // the 270-degree texture matrix, with images stored first row first. A bitmap's image
 // is the bitmap as its file holds it: its faces' (s, t) swap into the image's (x, y).
 // Corners whose attributes are all equal share one vertex.
-#include "export/ModelObjects.h"
 #include "export/ModelTextures.h"
 #include "mesh/MeshStore.h"
+#include "mesh/ModelReader.h"
 
 #include <string>
 #include <vector>
@@ -57,7 +57,17 @@ struct ExportScene {
     int64_t triangles = 0;
 };
 
+// The faces [first, first + count) of one object.
+struct FaceRange {
+    std::string name;
+    int32_t first = 0;
+    int32_t count = 0;
+};
+
+// The objects the reader appended faces for, in file order.
+std::vector<FaceRange> FaceRanges(const ModelSummary& model);
+
 ExportScene BuildExportScene(const MeshStore& store, const std::vector<FaceRange>& objects, FaceImages images,
-                             MaterialNumber startingMat = 22000);
+                             MaterialNumber startingMat = kDefaultStartingMat);
 
 }  // namespace qmo

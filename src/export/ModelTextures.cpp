@@ -5,6 +5,7 @@
 #include "mesh/MaterialName.h"
 #include "platform/Bitmap.h"
 #include "texture/GctFile.h"
+#include "texture/GctImage.h"
 
 #include <cstring>
 #include <exception>
@@ -32,33 +33,31 @@ namespace {
 
 // The slot's image when its file exists and fits, as the upload reads it.
 bool ReadSlotImage(const std::string& path, const std::string& stem, std::vector<uint8_t>& scratch,
-                   TextureImage& out, const WarningSink& warn) {
-    int32_t width = 0, height = 0;
-    bool fits = false;
+                   TextureImage& out, const TextSink& warn) {
+    GctImageShape shape;
     try {
-        fits = ReadGctFile(path, scratch.data(), width, height, [&](const std::string& magic) {
+        shape = ReadGctImage(path, scratch.data(), [&](const std::string& magic) {
             warn(path + ": not a texture file (it starts with \"" + magic + "\"); read as one all the same");
         });
     } catch (const std::exception& e) {
         throw TextureReadError(path, e);
     }
-    if (!fits) {
-        warn(path + ": an image of " + std::to_string(width) + " x " + std::to_string(height) +
+    if (!shape.fits) {
+        warn(path + ": an image of " + std::to_string(shape.width) + " x " + std::to_string(shape.height) +
              " pixels does not fit a texture slot; skipped");
         return false;
     }
-    const size_t row = static_cast<size_t>(width) * 3;
-    const size_t stride = (row + 3) & ~size_t {3};  // the upload's default alignment of 4
-    out = {stem, width, height, std::vector<uint8_t>(row * static_cast<size_t>(height)), false, false, {}};
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(&out.rgb[row * static_cast<size_t>(y)], &scratch[stride * static_cast<size_t>(y)], row);
+    const size_t row = shape.RowBytes();
+    out = {stem, shape.width, shape.height, std::vector<uint8_t>(row * static_cast<size_t>(shape.height)), false, false, {}};
+    for (int32_t y = 0; y < shape.height; ++y)
+        std::memcpy(&out.rgb[row * static_cast<size_t>(y)], &scratch[shape.stride * static_cast<size_t>(y)], row);
     return true;
 }
 
 }  // namespace
 
 FaceImages LoadFaceImages(const MeshStore& store, const std::string& materialDir, const FileExistsTest& exists,
-                          const WarningSink& warn, int threads, const ImageStep& decoded) {
+                          const TextSink& warn, int threads, const ImageStep& decoded) {
     FaceImages result;
     result.faceImage.assign(static_cast<size_t>(store.face.Count()), -1);
     if (store.face.Count() == 0) return result;

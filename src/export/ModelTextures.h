@@ -3,6 +3,7 @@
 // texture source and slot rules of the texture set, the decoded 8-bit ".gct" images
 // (first row first, as uploaded) and the bitmap as its file holds it.
 #include "mesh/MeshStore.h"
+#include "platform/LineSink.h"
 #include "texture/TextureRules.h"
 
 #include <cstdint>
@@ -33,8 +34,6 @@ struct FaceImages {
     std::vector<int> faceImage;  // per FACE record: index into images, or -1 for no texture
 };
 
-using WarningSink = std::function<void(const std::string&)>;
-
 // Warnings (a missing file, an image too large for a slot, a wrong magic) go to `warn`;
 // a texture that cannot be read raises the reader's error. The textures are decoded
 // on up to `threads` threads (0: one per core), and `decoded` runs on each image on the
@@ -42,7 +41,7 @@ using WarningSink = std::function<void(const std::string&)>;
 // from several threads.
 using ImageStep = std::function<void(TextureImage&)>;
 FaceImages LoadFaceImages(const MeshStore& store, const std::string& materialDir, const FileExistsTest& exists,
-                          const WarningSink& warn, int threads = 1, const ImageStep& decoded = {});
+                          const TextSink& warn, int threads = 1, const ImageStep& decoded = {});
 
 // The bitmap's pixels as its file holds them, the top row first.
 TextureImage BitmapTextureImage(const std::string& path, const std::string& stem);

@@ -3,13 +3,14 @@
 // it, written as a model file ("*.qmo"). No display, no GL.
 #include "mesh/MeshStore.h"
 #include "platform/LineSink.h"
+#include "texture/TextureRules.h"
 
 #include <string>
 
 namespace qmo {
 
 struct ImportOptions {
-    MaterialNumber startingMat = 22000;
+    MaterialNumber startingMat = kDefaultStartingMat;
     std::string templatePath;  // the model file the export came from; empty: none
 };
 

@@ -25,7 +25,7 @@ std::optional<ModelFile> LoadedTemplate(const MeshStore& store, MaterialNumber s
     } quiet;
     try {
         auto probe = std::make_unique<MeshStore>();
-        LoadMesh(path, startingMat, *probe, quiet, [](const std::string&) {});
+        LoadMesh(path, startingMat, *probe, quiet);
         if (!SameTable(probe->vert, store.vert) || !SameTable(probe->vtnm, store.vtnm) ||
             !SameTable(probe->fvrt, store.fvrt) || !SameTable(probe->face, store.face))
             return std::nullopt;

@@ -1,5 +1,6 @@
 #include "mesh/ModelDecoder.h"
 
+#include "mesh/ModelLayout.h"
 #include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 
@@ -7,6 +8,8 @@
 
 namespace qmo {
 namespace {
+
+using namespace layout;
 
 template <size_t N>
 std::array<uint8_t, N> ReadArray(InputFile& in) {
@@ -35,65 +38,67 @@ void FitsInFile(const InputFile& in, uint64_t offset, uint64_t count, uint64_t s
 
 ModelFile DecodeModelFile(InputFile& in) {
     ModelFile m;
-    uint8_t h[68];
+    uint8_t h[kHeaderSize];
     in.Seek(0);
     in.Read(h, sizeof h);
-    std::memcpy(m.headerAt0.data(), h, 24);
-    std::memcpy(m.headerAt44.data(), h + 44, 24);
-    const uint32_t publicCount = LoadU32Le(h + 24), otherCount = LoadU32Le(h + 28);
-    const uint32_t publicAt = LoadU32Le(h + 32), otherAt = LoadU32Le(h + 36), objects = LoadU32Le(h + 40);
+    std::memcpy(m.headerAt0.data(), h + kHeaderSpareAt0, kHeaderSpareSize);
+    std::memcpy(m.headerAt44.data(), h + kHeaderSpareAt44, kHeaderSpareSize);
+    const uint32_t publicCount = LoadU32Le(h + kPublicMaterialCount), otherCount = LoadU32Le(h + kOtherMaterialCount);
+    const uint32_t publicAt = LoadU32Le(h + kPublicMaterialOffset), otherAt = LoadU32Le(h + kOtherMaterialOffset),
+                   objects = LoadU32Le(h + kPolygonObjectCount);
 
-    FitsInFile(in, publicAt, publicCount, 32);
+    FitsInFile(in, publicAt, publicCount, kMaterialEntrySize);
     for (uint32_t i = 0; i < publicCount; ++i) {
-        in.Seek(uint64_t {publicAt} + 32 * uint64_t {i});
-        MaterialEntryBytes e = ReadArray<32>(in);
-        m.publicMaterials.push_back(ReadName(in, LoadU32Le(&e[20]), 256));
-        std::fill(e.begin() + 20, e.begin() + 24, 0);
+        in.Seek(uint64_t {publicAt} + kMaterialEntrySize * uint64_t {i});
+        MaterialEntryBytes e = ReadArray<kMaterialEntrySize>(in);
+        m.publicMaterials.push_back(ReadName(in, LoadU32Le(&e[kMaterialNameOffset]), kMaterialNameMax));
+        std::fill(e.begin() + kMaterialNameOffset, e.begin() + kMaterialNameOffset + 4, 0);
         m.publicEntryBytes.push_back(e);
     }
-    FitsInFile(in, otherAt, otherCount, 32);
+    FitsInFile(in, otherAt, otherCount, kMaterialEntrySize);
     m.otherMaterialCount = otherCount;
     in.Seek(otherAt);
-    for (uint32_t i = 0; i < otherCount; ++i) m.otherEntryBytes.push_back(ReadArray<32>(in));
+    for (uint32_t i = 0; i < otherCount; ++i) m.otherEntryBytes.push_back(ReadArray<kMaterialEntrySize>(in));
 
-    FitsInFile(in, 68, objects, 112);
+    FitsInFile(in, kHeaderSize, objects, kObjectHeaderSize);
     for (uint32_t j = 0; j < objects; ++j) {
-        uint8_t oh[112];
-        in.Seek(68 + 112 * uint64_t {j});
+        uint8_t oh[kObjectHeaderSize];
+        in.Seek(kHeaderSize + kObjectHeaderSize * uint64_t {j});
         in.Read(oh, sizeof oh);
         ModelFileObject o;
-        std::memcpy(o.spareAt4.data(), oh + 4, 4);
-        std::memcpy(o.spareAt36.data(), oh + 36, 12);
-        for (size_t k = 0; k < 16; ++k) o.matrix[k] = LoadF32Le(oh + 48 + 4 * k);
-        o.name = ReadName(in, LoadU32Le(oh), 32);
-        const uint32_t nv = LoadU32Le(oh + 8), nf = LoadU32Le(oh + 12), nn = LoadU32Le(oh + 16),
-                       np = LoadU32Le(oh + 20);
-        const uint32_t vAt = LoadU32Le(oh + 24), nAt = LoadU32Le(oh + 28), pAt = LoadU32Le(oh + 32);
+        std::memcpy(o.spareAt4.data(), oh + kObjectSpareAt4, kObjectSpareAt4Size);
+        std::memcpy(o.spareAt36.data(), oh + kObjectSpareAt36, kObjectSpareAt36Size);
+        for (size_t k = 0; k < 16; ++k) o.matrix[k] = LoadF32Le(oh + kMatrix + 4 * k);
+        o.name = ReadName(in, LoadU32Le(oh + kObjectNameOffset), kObjectNameMax);
+        const uint32_t nv = LoadU32Le(oh + kVertexCount), nf = LoadU32Le(oh + kFaceNormalCount),
+                       nn = LoadU32Le(oh + kVertexNormalCount), np = LoadU32Le(oh + kPolygonCount);
+        const uint32_t vAt = LoadU32Le(oh + kVertexOffset), nAt = LoadU32Le(oh + kNormalOffset),
+                       pAt = LoadU32Le(oh + kPolygonOffset);
 
-        FitsInFile(in, vAt, nv, 16);
+        FitsInFile(in, vAt, nv, kVertexRecordSize);
         in.Seek(vAt);
         for (uint32_t i = 0; i < nv; ++i) {
-            const auto r = ReadArray<16>(in);
-            o.vertices.push_back({LoadF32Le(&r[0]), LoadF32Le(&r[4]), LoadF32Le(&r[8]), LoadU16Le(&r[12]),
-                                  LoadU16Le(&r[14])});
+            const auto r = ReadArray<kVertexRecordSize>(in);
+            o.vertices.push_back({LoadF32Le(&r[0]), LoadF32Le(&r[4]), LoadF32Le(&r[8]), LoadU16Le(&r[kVertexAttr]),
+                                  LoadU16Le(&r[kVertexSpare])});
         }
-        FitsInFile(in, nAt, uint64_t {nf} + nn, 16);
+        FitsInFile(in, nAt, uint64_t {nf} + nn, kNormalRecordSize);
         in.Seek(nAt);
         for (uint64_t i = 0; i < uint64_t {nf} + nn; ++i) {
-            const auto r = ReadArray<16>(in);
+            const auto r = ReadArray<kNormalRecordSize>(in);
             (i < nf ? o.faceNormals : o.vertexNormals)
-                .push_back({LoadF32Le(&r[0]), LoadF32Le(&r[4]), LoadF32Le(&r[8]), LoadU32Le(&r[12])});
+                .push_back({LoadF32Le(&r[0]), LoadF32Le(&r[4]), LoadF32Le(&r[8]), LoadU32Le(&r[kNormalSpare])});
         }
-        FitsInFile(in, pAt, np, 40);
+        FitsInFile(in, pAt, np, kPolygonRecordSize);
         in.Seek(pAt);
         for (uint32_t i = 0; i < np; ++i) {
-            const auto r = ReadArray<40>(in);
+            const auto r = ReadArray<kPolygonRecordSize>(in);
             ModelFilePolygon p;
-            p.normalIndex = LoadI32Le(&r[0]);
-            for (int k = 0; k < 3; ++k) p.v[k] = LoadU16Le(&r[4 + 2 * k]);
-            p.materialIndex = LoadU16Le(&r[10]);
-            for (int k = 0; k < 6; ++k) p.uv[k] = LoadF32Le(&r[12 + 4 * k]);
-            p.spare = LoadU32Le(&r[36]);
+            p.normalIndex = LoadI32Le(&r[kPolygonNormalIndex]);
+            for (int k = 0; k < 3; ++k) p.v[k] = LoadU16Le(&r[kPolygonVertices + 2 * k]);
+            p.materialIndex = LoadU16Le(&r[kPolygonMaterial]);
+            for (int k = 0; k < 6; ++k) p.uv[k] = LoadF32Le(&r[kPolygonUv + 4 * k]);
+            p.spare = LoadU32Le(&r[kPolygonSpare]);
             o.polygons.push_back(p);
         }
         m.objects.push_back(std::move(o));

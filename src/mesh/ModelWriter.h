@@ -1,6 +1,8 @@
 #pragma once
 // Writes model files ("*.qmo"): the layout LoadMesh reads, from plain records.
 // Pure computation over memory, no GL, no Qt.
+#include "mesh/ModelLayout.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -32,11 +34,11 @@ struct ModelFileObject {
     std::vector<ModelFileNormal> vertexNormals;
     std::vector<ModelFilePolygon> polygons;
     std::array<float, 16> matrix {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::array<uint8_t, 4> spareAt4 {};    // header bytes 4 to 7
-    std::array<uint8_t, 12> spareAt36 {};  // header bytes 36 to 47
+    std::array<uint8_t, layout::kObjectSpareAt4Size> spareAt4 {};    // header bytes 4 to 7
+    std::array<uint8_t, layout::kObjectSpareAt36Size> spareAt36 {};  // header bytes 36 to 47
 };
 // A material entry's 32 bytes; its name offset (bytes 20 to 23) is the writer's.
-using MaterialEntryBytes = std::array<uint8_t, 32>;
+using MaterialEntryBytes = std::array<uint8_t, layout::kMaterialEntrySize>;
 struct ModelFile {
     std::vector<std::string> publicMaterials;  // names, written with a zero byte after them
     // Public entries' bytes around their names, by entry; entries past the list are zero.
@@ -44,8 +46,8 @@ struct ModelFile {
     uint32_t otherMaterialCount = 0;  // entries of the second table
     // The second table's entries as they were; entries past the list are zero.
     std::vector<MaterialEntryBytes> otherEntryBytes;
-    std::array<uint8_t, 24> headerAt0 {};   // the header's two runs the reader skips
-    std::array<uint8_t, 24> headerAt44 {};
+    std::array<uint8_t, layout::kHeaderSpareSize> headerAt0 {};  // the header's two runs the reader skips
+    std::array<uint8_t, layout::kHeaderSpareSize> headerAt44 {};
     std::vector<ModelFileObject> objects;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ErrorBox.h"
 
 #include "platform/Exceptions.h"
+#include "platform/LineSink.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -51,7 +52,7 @@ void ShowMessage(const std::string& text) {
 
 namespace {
 // Runs f; the message of what it raises goes to show.
-bool RunShowing(const std::function<void()>& f, const std::function<void(const std::string&)>& show) {
+bool RunShowing(const std::function<void()>& f, const TextSink& show) {
     try {
         f();
         return true;

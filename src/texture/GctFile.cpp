@@ -10,7 +10,7 @@
 namespace qmo {
 
 bool ReadGctFile(InputFile& in, uint8_t* pixels, int32_t& width, int32_t& height,
-                 const std::function<void(const std::string&)>& invalidMagic, size_t* decoded) {
+                 const TextSink& invalidMagic, size_t* decoded) {
     char magic[8];
     in.Read(magic, sizeof magic);
     const std::string text(magic, strnlen(magic, sizeof magic));
@@ -30,7 +30,7 @@ bool ReadGctFile(InputFile& in, uint8_t* pixels, int32_t& width, int32_t& height
 }
 
 bool ReadGctFile(const std::string& path, uint8_t* pixels, int32_t& width, int32_t& height,
-                 const std::function<void(const std::string&)>& invalidMagic, size_t* decoded) {
+                 const TextSink& invalidMagic, size_t* decoded) {
     UntypedFile f;  // closes on every path
     f.OpenRead(path);
     const bool fits = ReadGctFile(f, pixels, width, height, invalidMagic, decoded);

@@ -3,10 +3,10 @@
 // then one compressed block holding width x height RGB pixels, rows 4-byte aligned.
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/LineSink.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace qmo {
@@ -20,12 +20,12 @@ constexpr int32_t kTextureHighIndex = 202799;
 // header's size does not fit the pixel area (GctImageBytes is 0). The file is closed
 // on every path; errors (EInOutError, EComprError, std::bad_alloc) go to the caller.
 bool ReadGctFile(const std::string& path, uint8_t* pixels, int32_t& width, int32_t& height,
-                 const std::function<void(const std::string&)>& invalidMagic, size_t* decoded = nullptr);
+                 const TextSink& invalidMagic, size_t* decoded = nullptr);
 
 // The same from an open input at the file's first byte; leaves it open behind the block.
 // `decoded`, when given, receives the bytes the block gave (see ReadCompressedBlock).
 bool ReadGctFile(InputFile& in, uint8_t* pixels, int32_t& width, int32_t& height,
-                 const std::function<void(const std::string&)>& invalidMagic, size_t* decoded = nullptr);
+                 const TextSink& invalidMagic, size_t* decoded = nullptr);
 
 // For the tools: the error of reading the texture file at `path`, in words of its own
 // ("Cannot read the texture PATH: ...") rather than the viewer's routine names.

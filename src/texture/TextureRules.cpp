@@ -4,6 +4,11 @@
 
 namespace qmo {
 
+std::string MaterialDirIn(std::string gameDir) {
+    if (!gameDir.empty() && gameDir.back() != '/' && gameDir.back() != '\\') gameDir.push_back('/');
+    return gameDir + kMaterialFolder;
+}
+
 std::string TextureFileName(const std::string& materialDir, MaterialNumber material, const char* extension) {
     return materialDir + MaterialFileStem(material) + extension;
 }

@@ -13,6 +13,17 @@ namespace qmo {
 
 constexpr int kTextureSlots = 32;
 
+// "Starting MAT:" unless told otherwise: material = polygon material index + this.
+constexpr MaterialNumber kDefaultStartingMat = 22000;
+
+// A game's textures lie in its "mat/" folder: the viewer's directory field, taken as
+// typed, followed by this.
+constexpr const char* kMaterialFolder = "mat/";
+
+// The tools' game directory: "mat/" under `gameDir`, a separator put between when it
+// ends without one; "mat/" alone for an empty `gameDir`.
+std::string MaterialDirIn(std::string gameDir);
+
 using FileExistsTest = std::function<bool(const std::string&)>;
 
 // materialDir + the material's eight-digit stem + extension (".gct" or ".bmp").

@@ -1,6 +1,7 @@
 #include "texture/TextureSet.h"
 
 #include "platform/Paths.h"
+#include "texture/GctImage.h"
 
 #include <GL/gl.h>
 
@@ -88,12 +89,14 @@ void TextureSet::LoadCompressedTextures(TextureHost& host) {
         const std::string path = TextureFileName(host.MaterialDirectory(), slot.material, ".gct");
         host.Log().LogLine(path + "...");
         if (!FileExists(path)) continue;
-        const bool fits = ReadGctFile(path, slot.pixels, slot.width, slot.height, [&](const std::string& magic) {
+        const GctImageShape shape = ReadGctImage(path, slot.pixels, [&](const std::string& magic) {
             const std::string msg = "LoadCompressedTextures (" + path + "): Invalid format: " + magic;
             host.Log().LogLine(msg);
             host.ShowMessageBox(msg);
         });
-        if (!fits) {
+        slot.width = shape.width;
+        slot.height = shape.height;
+        if (!shape.fits) {
             host.Log().LogLine(path + ": an image of " + std::to_string(slot.width) + " x " + std::to_string(slot.height) +
                      " pixels does not fit a texture slot; skipped");
             continue;

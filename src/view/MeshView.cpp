@@ -119,7 +119,8 @@ void TfrmMeshView::InitOpenGL() {
 }
 
 void TfrmMeshView::LoadMesh(const std::string& path, MaterialNumber startingMat) {
-    qmo::LoadMesh(path, startingMat, *store_, log_, [this](const std::string& c) { SetCaption(c); });
+    qmo::LoadMesh(path, startingMat, *store_, log_);
+    SetCaption(qmo::ModelCaption(*store_));
 }
 
 void TfrmMeshView::ClearMesh() {

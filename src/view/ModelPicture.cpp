@@ -1,12 +1,13 @@
 #include "view/ModelPicture.h"
 
+#include "mesh/ModelCaption.h"
 #include "mesh/ModelReader.h"
 #include "platform/Exceptions.h"
 #include "texture/GctFile.h"
 
 namespace qmo {
 
-TModelPicture::TModelPicture(std::string materialDir, Warn warn)
+TModelPicture::TModelPicture(std::string materialDir, TextSink warn)
     : store_(std::make_unique<MeshStore>()), materialDir_(std::move(materialDir)), warn_(std::move(warn)) {
     replayFaces = false;  // a picture is one frame: recording its faces first would only add to it
 }
@@ -18,8 +19,8 @@ TModelPicture::~TModelPicture() {
 
 void TModelPicture::Load(const std::string& path, MaterialNumber startingMat) {
     store_->ClearForNewModel();
-    LoadMesh(path, startingMat, *store_, none_, [this](const std::string& c) { SetCaption(c); },
-             TableBounds::CheckedFirst);
+    LoadMesh(path, startingMat, *store_, none_, TableBounds::CheckedFirst);
+    SetCaption(ModelCaption(*store_));
 }
 
 void TModelPicture::Fit(int width, int height, Vec3 turn) {

@@ -3,6 +3,7 @@
 // the menu ticks of a model view, drawn by the shared frame drawing into whatever GL
 // context is current (an offscreen one in qmotool). Message boxes become warnings.
 #include "mesh/MeshStore.h"
+#include "platform/LineSink.h"
 #include "view/Renderer.h"
 
 #include <functional>
@@ -13,10 +14,9 @@ namespace qmo {
 
 class TModelPicture : public RenderHost {
 public:
-    using Warn = std::function<void(const std::string&)>;
 
     // `materialDir` as the view's MaterialDir: the game directory followed by "mat/".
-    TModelPicture(std::string materialDir, Warn warn);
+    TModelPicture(std::string materialDir, TextSink warn);
     ~TModelPicture() override;  // frees the texture objects and the recorded faces: the context must still be current
 
     // Reads the model as the viewer's load does, a table that cannot lie inside the
@@ -66,7 +66,7 @@ private:
     std::unique_ptr<MeshStore> store_;
     TextureSet textures_;
     std::string materialDir_;
-    Warn warn_;
+    TextSink warn_;
     std::string caption_;
 };
 

@@ -2,9 +2,9 @@
 #include "Version.h"
 #include "export/Export.h"
 #include "export/ExportScene.h"
-#include "export/ModelObjects.h"
 #include "export/Parallel.h"
 #include "export/VertexRemap.h"
+#include "mesh/ModelReader.h"
 #include "platform/Paths.h"
 
 #include <tiny_gltf.h>
@@ -112,7 +112,7 @@ TEST(ExportScene, CornersInDrawingOrderWithZAndTheTextureMatrixApplied) {
     s.AddFace({0, 0, 5, s.fvrt.Count() - 1, 1, 0, kFaceStamp});
     FaceImages looks;
     looks.faceImage = {-1, -1, -1};
-    const ExportScene scene = BuildExportScene(s, FaceRanges({{"quad", 3}}, 3), looks);
+    const ExportScene scene = BuildExportScene(s, {{"quad", 0, 3}}, looks);
     EXPECT_EQ(scene.skippedFaces, 1);
     EXPECT_EQ(scene.triangles, 3);
     ASSERT_EQ(scene.objects.size(), 1u);
@@ -140,22 +140,32 @@ TEST(ExportScene, CornersInDrawingOrderWithZAndTheTextureMatrixApplied) {
     EXPECT_FLOAT_EQ(std::fabs(c.normal[2]), 1);
 }
 
-TEST(ExportScene, ObjectsComeFromTheReadersAccount) {
-    ObjectAccount a;
-    for (const std::string line : {"PolygonObjects: 2", "Object[0]: hull", "# of verts: 8", "# of polygons: 12",
-                                   "localMatrix follows:", "Object[1]: a]: b", "# of polygons: 4"})
-        a.LogLine(line);
-    ASSERT_EQ(a.Objects().size(), 2u);
-    EXPECT_EQ(a.Objects()[1].name, "a]: b");
-    const std::vector<FaceRange> r = FaceRanges(a.Objects(), 20);
-    ASSERT_EQ(r.size(), 3u);
+TEST(ExportScene, ObjectsComeFromTheReadersSummary) {
+    fixtures::Object hull;
+    hull.name = "hull";
+    hull.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    hull.polygons = {{}, {}};
+    fixtures::Object empty = hull;
+    empty.name = "empty";
+    empty.polygons.clear();
+    fixtures::Object odd = hull;
+    odd.name = "a]: b";
+    odd.polygons = {{}};
+    fixtures::Model m;
+    m.objects = {hull, empty, odd};
+    const fixtures::Bytes bytes = fixtures::WriteModel(m);
+    MemoryFile in(bytes.data(), bytes.size());
+    auto store = std::make_unique<MeshStore>();
+    ModelSummary summary;
+    ReadModel(in, 22000, *store, summary);
+    const std::vector<FaceRange> r = FaceRanges(summary);
+    ASSERT_EQ(r.size(), 2u);  // an object without faces has no range
+    EXPECT_EQ(r[0].name, "hull");
     EXPECT_EQ(r[0].first, 0);
-    EXPECT_EQ(r[0].count, 12);
-    EXPECT_EQ(r[1].first, 12);
-    EXPECT_EQ(r[1].count, 4);
-    EXPECT_EQ(r[2].name, "");  // faces no object claims
-    EXPECT_EQ(r[2].count, 4);
-    EXPECT_EQ(FaceRanges(a.Objects(), 5).size(), 1u);  // clipped to the store
+    EXPECT_EQ(r[0].count, 2);
+    EXPECT_EQ(r[1].name, "a]: b");
+    EXPECT_EQ(r[1].first, 2);
+    EXPECT_EQ(r[1].count, 1);
 }
 
 TEST(ExportFormat, ExtensionDecidesIgnoringCaseAndTexturesLieInMat) {
@@ -198,7 +208,7 @@ TEST(ExportScene, CornersShareAVertexOnlyWhereEveryAttributeIsEqual) {
     AddFace(s, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, {0, 0, -1}, 1);
     FaceImages looks;
     looks.faceImage = {-1};
-    const ExportScene scene = BuildExportScene(s, FaceRanges({{"q", 1}}, 1), looks);
+    const ExportScene scene = BuildExportScene(s, {{"q", 0, 1}}, looks);
     EXPECT_EQ(scene.objects[0].primitives[0].vertices.size(), 4u);
     EXPECT_EQ(scene.objects[0].primitives[0].polygons, (std::vector<int32_t> {0, 0}));
     EXPECT_EQ(scene.objects[0].primitives[0].normals, (std::vector<int32_t> {0, 0}));
@@ -215,7 +225,7 @@ TEST(ExportScene, ABitmapsImageIsTheBitmapAndItsFacesUvsSwap) {
     // Store (u, v) (-0.25, 0.5): texture (s, t) = (0.5, 0.25), the bitmap's pixel x = 64, y = 128 of 256.
     AddFace(s, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{-0.25f, 0.5f}, {-0.25f, 0.5f}, {-0.25f, 0.5f}}, {0, 0, -1}, 22000);
     FaceImages looks = LoadFaceImages(s, d.File("mat/"), FileExists, [](const std::string& w) { ADD_FAILURE() << w; });
-    const ExportScene scene = BuildExportScene(s, FaceRanges({{"flag", 1}}, 1), std::move(looks));
+    const ExportScene scene = BuildExportScene(s, {{"flag", 0, 1}}, std::move(looks));
     ASSERT_EQ(scene.images.size(), 1u);
     const TextureImage& img = scene.images[0];
     EXPECT_EQ(img.width, 64);

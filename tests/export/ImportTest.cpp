@@ -231,8 +231,8 @@ TEST(ImportRoundTrip, WithoutTemplateTheViewerShowsTheSameFaces) {
 
         auto a = std::make_unique<qmo::MeshStore>(), b = std::make_unique<qmo::MeshStore>();
         testutil::VectorSink la, lb;
-        qmo::LoadMesh(model, 22000, *a, la, [](const std::string&) {});
-        qmo::LoadMesh(scratch.File("back.qmo"), 22000, *b, lb, [](const std::string&) {});
+        qmo::LoadMesh(model, 22000, *a, la);
+        qmo::LoadMesh(scratch.File("back.qmo"), 22000, *b, lb);
         // The faces as the viewer draws them, in any order (OBJ keeps no polygon numbers).
         using Face = std::vector<double>;
         auto faces = [](const qmo::MeshStore& s) {

@@ -106,7 +106,7 @@ TEST(SaveAsQmo, AfterARestoreTheSavedFileLoadsAsTheViewShowedIt) {
     const MeshStore& shown = f->View()->Store();
     auto back = std::make_unique<MeshStore>();
     testutil::VectorSink log;
-    LoadMesh(r.dir.File("restored.qmo"), 22000, *back, log, [](const std::string&) {});
+    LoadMesh(r.dir.File("restored.qmo"), 22000, *back, log);
     ASSERT_EQ(back->face.Count(), shown.face.Count());
     for (int32_t i = 0; i < shown.face.Count(); ++i) {
         EXPECT_EQ(back->face[i].material, shown.face[i].material);

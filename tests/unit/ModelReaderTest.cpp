@@ -1,5 +1,6 @@
 #include "FailingFile.h"
 #include "TestUtil.h"
+#include "mesh/ModelCaption.h"
 #include "mesh/ModelReader.h"
 #include "platform/Exceptions.h"
 
@@ -25,7 +26,8 @@ template <typename Source>
 Loaded Load(Source&& source, int32_t startingMat = 22000) {
     Loaded l;
     try {
-        LoadMesh(source, startingMat, *l.store, l.log, [&](const std::string& c) { l.caption = c; });
+        LoadMesh(source, startingMat, *l.store, l.log);
+        l.caption = ModelCaption(*l.store);
     } catch (const Exception& e) {
         l.error = e.Message();
     }
@@ -122,6 +124,43 @@ TEST(LoadMesh, TwoObjectsShareModelWideTablesAndTheLogTellsAll) {
     EXPECT_TRUE(s.FaceDrawable(0));
     EXPECT_TRUE(s.FaceDrawable(1));
     EXPECT_FALSE(s.FaceDrawable(2));  // vertices 7 and 2047 lie past VERT
+}
+
+TEST(ReadModel, TheSummaryHoldsWhatWasReadUpToAFailure) {
+    Bytes bytes = SmallModel();
+    {
+        MemoryFile in(bytes.data(), bytes.size());
+        auto store = std::make_unique<MeshStore>();
+        ModelSummary s;
+        ReadModel(in, 100, *store, s);
+        EXPECT_EQ(s.polygonObjectCount, 2u);
+        ASSERT_EQ(s.materials.size(), 3u);
+        EXPECT_EQ(s.materials[1].name, "b");
+        EXPECT_EQ(s.materials[1].number, 101);
+        EXPECT_EQ(s.materials[2].table, MaterialTable::Other);
+        ASSERT_EQ(s.objects.size(), 2u);
+        const ModelObject& a = s.objects[0];
+        EXPECT_EQ(a.name, "a");
+        EXPECT_EQ(a.vertexCount, 3u);
+        EXPECT_EQ(a.faceNormalCount, 1u);
+        EXPECT_EQ(a.vertexNormalCount, 2u);
+        EXPECT_EQ(a.polygonCount, 1u);
+        EXPECT_EQ(a.matrix[15], 1.0f);
+        EXPECT_EQ(a.faceCount, 1);
+        EXPECT_EQ(s.objects[1].firstFace, 1);
+        EXPECT_EQ(s.objects[1].faceCount, 0);
+        EXPECT_TRUE(s.objects[1].complete);
+    }
+    bytes.pop_back();  // the second object's last normal ends early
+    MemoryFile in(bytes.data(), bytes.size());
+    auto store = std::make_unique<MeshStore>();
+    ModelSummary s;
+    EXPECT_THROW(ReadModel(in, 100, *store, s, TableBounds::AsRead, ModelNames::Skip), EInOutError);
+    ASSERT_EQ(s.objects.size(), 2u);
+    EXPECT_TRUE(s.objects[0].complete);
+    EXPECT_FALSE(s.objects[1].complete);
+    EXPECT_EQ(s.objects[1].name, "");  // names skipped
+    EXPECT_TRUE(s.materials.empty());
 }
 
 TEST(LoadMesh, MaterialFileNamesPadToEightCharacters) {
@@ -279,7 +318,7 @@ TEST(LoadMesh, CheckedFirstRefusesATableThatCannotLieInsideTheFileBeforeReadingI
         MemoryFile in(bytes.data(), bytes.size());
         Loaded l;
         try {
-            LoadMesh(in, 22000, *l.store, l.log, [](const std::string&) {}, TableBounds::CheckedFirst);
+            LoadMesh(in, 22000, *l.store, l.log, TableBounds::CheckedFirst);
         } catch (const Exception& e) {
             l.error = e.Message();
         }
@@ -295,7 +334,7 @@ TEST(LoadMesh, CheckedFirstRefusesATableThatCannotLieInsideTheFileBeforeReadingI
     Put32At(empty, 32, 0x17000044);
     MemoryFile in(empty.data(), empty.size());
     Loaded ok;
-    EXPECT_NO_THROW(LoadMesh(in, 22000, *ok.store, ok.log, [](const std::string&) {}, TableBounds::CheckedFirst));
+    EXPECT_NO_THROW(LoadMesh(in, 22000, *ok.store, ok.log, TableBounds::CheckedFirst));
 
     // As the viewer reads, the objects that are there are read and logged first.
     Bytes bytes = whole;

@@ -3,6 +3,7 @@
 #include "TestUtil.h"
 #include "app/ModelList.h"
 #include "mesh/Fit.h"
+#include "mesh/ModelCaption.h"
 #include "mesh/ModelReader.h"
 #include "platform/Bitmap.h"
 #include "texture/GctFile.h"
@@ -51,7 +52,8 @@ struct Loaded {
 
 std::unique_ptr<Loaded> Load(const std::string& name) {
     auto l = std::make_unique<Loaded>();
-    LoadMesh(kGame + name, 22000, *l->store, l->log, [&](const std::string& c) { l->caption = c; });
+    LoadMesh(kGame + name, 22000, *l->store, l->log);
+    l->caption = ModelCaption(*l->store);
     return l;
 }
 
