@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
+
 namespace qmo {
 
 // What the parsers read through: a file opened for reading or bytes in memory, with
@@ -37,7 +39,7 @@ public:
     // Reading only; anything but a regular file is "File access denied".
     void OpenRead(const std::string& systemPath);
     void Create(const std::string& systemPath);    // new empty file, writing
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_ != kNoFile; }
 
     size_t ReadCounted(void* dest, size_t n) override;
     size_t ReadAt(uint64_t position, void* dest, size_t n) override;
@@ -51,7 +53,7 @@ private:
     void FlushWrites();
     size_t ReadFile(uint64_t at, void* dest, size_t n);
 
-    int fd_ = -1;
+    FileHandle fd_ = kNoFile;
     bool writing_ = false;
     uint64_t position_ = 0;          // logical position in the file
     std::vector<unsigned char> buf_; // read-ahead (from bufStart_) or pending writes
@@ -62,8 +64,8 @@ private:
     size_t sideLen_ = 0;
 };
 
-// A descriptor for reading a regular file (opened without blocking, then blocking),
-// for readers that take one; raises EInOutError as UntypedFile::OpenRead does.
+// A C runtime descriptor for reading a regular file (opened without blocking, then
+// blocking), for readers that take one (QFile); raises EInOutError as UntypedFile::OpenRead does.
 int OpenRegularFile(const std::string& systemPath);
 
 // Bytes in memory read as a file opened for reading, under the same end-of-file,
@@ -102,12 +104,12 @@ public:
     void Open(const std::string& systemPath, bool append);
     void WriteLine(const std::string& text);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_ != kNoFile; }
     void Flush();  // what the buffer holds reaches the file now
 
 private:
 
-    int fd_ = -1;
+    FileHandle fd_ = kNoFile;
     std::string pending_;
 };
 
