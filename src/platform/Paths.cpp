@@ -5,7 +5,6 @@
 #include "platform/SystemError.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace qmo {
 namespace {
@@ -165,8 +164,7 @@ void RefuseToOverwrite(const std::string& input, const std::string& output) {
             return p;  // such a path names no existing file
         }
     };
-    std::error_code ec;
-    if (std::filesystem::equivalent(native(input), native(output), ec))
+    if (SameFile(native(input), native(output)))
         throw Exception("Refusing to overwrite the input " + input + " with " + output);
 }
 
