@@ -2,6 +2,8 @@
 // Untyped (binary) and text files, and bytes in memory read the same way. Every
 // failing open, read, write, seek and close raises EInOutError with the system's code.
 // Files are buffered: reading one byte at a time costs no system call per byte.
+// Files are binary (no line-end or end-of-file translation on any system) and
+// positions 64-bit; the system's calls are FileSystem.h's.
 #include <cstddef>
 #include <cstdint>
 #include <string>
