@@ -3,8 +3,7 @@
 #include "TerminalText.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
-
-#include <unistd.h>
+#include "platform/Process.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,7 +45,7 @@ void PlainLineReport::Finished(const std::string& item, const BatchOutcome& o, s
 }
 
 std::unique_ptr<BatchReport> ReportFor(std::FILE* out) {
-    if (isatty(fileno(out))) return std::make_unique<ProgressBarReport>(out);
+    if (qmo::IsTerminal(out)) return std::make_unique<ProgressBarReport>(out);
     return std::make_unique<PlainLineReport>(out);
 }
 

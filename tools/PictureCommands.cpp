@@ -15,12 +15,12 @@
 #include "platform/Files.h"
 #include "platform/FilesReplaced.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 
 #include <QImage>
 #include <QUrl>
 
 #include <GL/gl.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstring>
@@ -196,8 +196,7 @@ int Thumbnail(const Arguments& a) {
         const std::string text = ForTerminal(input, stderr) + ": no thumbnail after " +
                                  std::to_string(kThumbnailLimit.count() / 1000) + " s; given up\n";
         qmo::RemoveStagedFilesNow();
-        [[maybe_unused]] const ssize_t w = ::write(2, text.data(), text.size());
-        ::_exit(1);
+        qmo::WriteErrorAndExit(text, 1);
     });
     qmo::RequireRegularInput(input);
     if (!CanWrite(files[1], input)) return 1;

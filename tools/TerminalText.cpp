@@ -1,6 +1,6 @@
 #include "TerminalText.h"
 
-#include <unistd.h>
+#include "platform/Process.h"
 
 namespace qmotool {
 namespace {
@@ -55,8 +55,8 @@ std::string Escaped(const std::string& text) {
 
 std::string ForTerminal(const std::string& text, std::FILE* out) {
     // Asked once for the standard streams: a model's account has a line per record.
-    static const bool outIsTty = isatty(fileno(stdout)), errIsTty = isatty(fileno(stderr));
-    const bool tty = out == stdout ? outIsTty : out == stderr ? errIsTty : isatty(fileno(out));
+    static const bool outIsTty = qmo::IsTerminal(stdout), errIsTty = qmo::IsTerminal(stderr);
+    const bool tty = out == stdout ? outIsTty : out == stderr ? errIsTty : qmo::IsTerminal(out);
     return tty ? Escaped(text) : text;
 }
 

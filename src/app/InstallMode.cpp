@@ -1,11 +1,9 @@
 #include "app/InstallMode.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,17 +30,10 @@ std::string WithSlash(std::string dir) {
 bool IsDirectory(const std::string& systemPath) {
     if (systemPath.empty()) return false;
     try {
-        struct stat st {};
-        return ::stat(NativePath(systemPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        return KindOf(NativePath(systemPath)) == FileKind::Directory;
     } catch (const Exception&) {
         return false;
     }
-}
-
-bool SameDirectory(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
@@ -54,8 +45,8 @@ void SetDirectoryWritableForTesting(std::function<bool(const std::string&)> writ
 bool ProgramDirectoryWritable(const std::string& dir) {
     if (WritableOverride()) return WritableOverride()(dir);
     for (const char* system : {QMO_INSTALL_BINDIR, "/usr/bin"})
-        if (SameDirectory(dir, system)) return false;
-    return ::access(dir.c_str(), W_OK) == 0;
+        if (SameFile(dir, system)) return false;
+    return DirectoryWritable(dir);
 }
 
 std::string InstalledSettingsPath() {
@@ -71,8 +62,7 @@ std::string InstalledSettingsPath() {
 
 StartPlace ChooseStartPlace(const std::string& programDir) {
     const std::string beside = programDir + "vansels.ini";
-    struct stat st {};
-    if (::stat(beside.c_str(), &st) == 0 || ProgramDirectoryWritable(programDir)) return {false, beside};
+    if (KindOf(beside) != FileKind::None || ProgramDirectoryWritable(programDir)) return {false, beside};
     const std::string path = InstalledSettingsPath();
     std::error_code ec;  // a directory that cannot be made shows as the settings write's error
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -80,8 +70,7 @@ StartPlace ChooseStartPlace(const std::string& programDir) {
 }
 
 std::string CurrentDirectory() {
-    char buf[4096];
-    return WithSlash(::getcwd(buf, sizeof buf) ? buf : ".");
+    return WithSlash(CurrentDirectoryPath());
 }
 
 std::string InstalledStartDirectory(const std::string& currentDir, const IniFile& settings) {

@@ -1,18 +1,18 @@
 #include "app/SingleInstance.h"
 
 #include "platform/Paths.h"
+#include "platform/Process.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace qmo {
 namespace {
 
-QString ServerName() { return QString::fromStdString(InstanceKey(DriveCRoot(), static_cast<unsigned>(::getuid()))); }
+QString ServerName() { return QString::fromStdString(InstanceKey(DriveCRoot(), static_cast<unsigned>(UserId()))); }
 
 bool Send(QLocalSocket& socket, const std::string& bytes) {
     socket.write(bytes.data(), static_cast<qint64>(bytes.size()));

@@ -1,14 +1,13 @@
 #include "platform/Bitmap.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
 #include <QImage>
 #include <QFile>
 #include <QImageReader>
-
-#include <unistd.h>
 
 namespace qmo {
 
@@ -25,7 +24,7 @@ void Bitmap::LoadFromFile(const std::string& systemPath) {
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+        CloseFile(fd);
         throw EBitmapError("Bitmap image is not valid: " + systemPath);
     }
     QImageReader reader(&file, "bmp");

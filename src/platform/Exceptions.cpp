@@ -1,6 +1,7 @@
 #include "platform/Exceptions.h"
 
-#include <cerrno>
+#include "platform/SystemError.h"
+
 #include <new>
 
 namespace qmo {
@@ -18,23 +19,7 @@ std::string EInOutError::MessageFor(int code) {
     }
 }
 
-int EInOutError::CodeFromErrno(int err) {
-    switch (err) {
-    case ENOENT: return kIoFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG: return kIoInvalidFilename;
-    case EMFILE:
-    case ENFILE: return kIoTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case EWOULDBLOCK: return kIoAccessDenied;  // EWOULDBLOCK: locked by another process
-    case ENOSPC:
-    case EDQUOT: return kIoDiskFull;
-    default: return 0;
-    }
-}
+int EInOutError::CodeFromErrno(int err) { return IoCodeOfSystemError(err); }
 
 EInOutError EInOutError::FromErrno(int err) {
     const int code = CodeFromErrno(err);

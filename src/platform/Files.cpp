@@ -1,40 +1,29 @@
 #include "platform/Files.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/SystemError.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <limits>
 
 namespace qmo {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
 constexpr size_t kSideBufferSize = 4096;
-// lseek refuses a position that off_t cannot hold with EINVAL; memory does the same.
-constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
 
-// Opened without blocking, so that a named pipe with no writer cannot hang the open.
-// A file read must be a regular one: a pipe or a device would never end.
-int OpenChecked(const std::string& native, int flags) {
-    const int fd = ::open(native.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) EInOutError::RaiseErrno(errno);
-    struct stat st {};
-    const bool reading = (flags & O_ACCMODE) == O_RDONLY;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (reading && !S_ISREG(st.st_mode))) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : EACCES;
-        ::close(fd);
-        EInOutError::RaiseErrno(err);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+[[noreturn]] void RaiseLast() { EInOutError::RaiseErrno(LastSystemError()); }
+// A position the system's calls cannot take is refused as they refuse it; memory does the same.
+void CheckOffset(uint64_t position) {
+    if (position > MaxFileOffset()) EInOutError::RaiseErrno(SystemErrorNumber(SystemErrorKind::InvalidArgument));
+}
+
+FileHandle OpenChecked(const std::string& native, FileAccess access) {
+    const FileHandle h = OpenFile(native, access);
+    if (h == kNoFile) RaiseLast();
+    return h;
 }
 
 // Copies n bytes at `at` when the buffer (holding the file's bytes from `start`) has them.
@@ -44,30 +33,23 @@ bool Buffered(const std::vector<unsigned char>& buf, uint64_t start, size_t len,
     return true;
 }
 
-void WriteAll(int fd, const void* src, size_t n) {
-    const char* p = static_cast<const char*>(src);
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            EInOutError::RaiseErrno(errno);
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
+void WriteAll(FileHandle h, const void* src, size_t n) {
+    if (!WriteFileAll(h, src, n)) RaiseLast();
 }
 
 }  // namespace
 
-int OpenRegularFile(const std::string& systemPath) { return OpenChecked(NativePath(systemPath), O_RDONLY); }
+int OpenRegularFile(const std::string& systemPath) {
+    return static_cast<int>(OpenChecked(NativePath(systemPath), FileAccess::Read));
+}
 
 UntypedFile::~UntypedFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ != kNoFile) CloseFile(fd_);
 }
 
 void UntypedFile::OpenRead(const std::string& systemPath) {
-    if (fd_ >= 0) Close();
-    fd_ = OpenChecked(NativePath(systemPath), O_RDONLY);
+    if (fd_ != kNoFile) Close();
+    fd_ = OpenChecked(NativePath(systemPath), FileAccess::Read);
     writing_ = false;
     position_ = 0;
     bufStart_ = 0;
@@ -76,8 +58,8 @@ void UntypedFile::OpenRead(const std::string& systemPath) {
 }
 
 void UntypedFile::Create(const std::string& systemPath) {
-    if (fd_ >= 0) Close();
-    fd_ = OpenChecked(NativePath(systemPath), O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd_ != kNoFile) Close();
+    fd_ = OpenChecked(NativePath(systemPath), FileAccess::WriteTruncate);
     writing_ = true;
     position_ = 0;
     bufStart_ = 0;
@@ -87,23 +69,15 @@ void UntypedFile::Create(const std::string& systemPath) {
 
 // Up to n bytes at `at` into dest; fewer only at the end of the file.
 size_t UntypedFile::ReadFile(uint64_t at, void* dest, size_t n) {
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(fd_, static_cast<char*>(dest) + done, n - done, static_cast<off_t>(at + done));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            EInOutError::RaiseErrno(errno);
-        }
-        if (r == 0) break;
-        done += static_cast<size_t>(r);
-    }
-    return done;
+    size_t got = 0;
+    if (!ReadFileAt(fd_, at, dest, n, got)) RaiseLast();
+    return got;
 }
 
 // Reads go to the file at the position they are for (pread), so a seek costs nothing
 // until a read needs bytes that no buffer holds.
 size_t UntypedFile::ReadCounted(void* dest, size_t n) {
-    if (fd_ < 0 || writing_) throw EInOutError(kIoAccessDenied);
+    if (fd_ == kNoFile || writing_) throw EInOutError(kIoAccessDenied);
     unsigned char* out = static_cast<unsigned char*>(dest);
     size_t done = 0;
     while (done < n) {
@@ -130,12 +104,12 @@ size_t UntypedFile::ReadCounted(void* dest, size_t n) {
 }
 
 size_t UntypedFile::ReadAt(uint64_t position, void* dest, size_t n) {
-    if (fd_ < 0 || writing_) throw EInOutError(kIoAccessDenied);
+    if (fd_ == kNoFile || writing_) throw EInOutError(kIoAccessDenied);
     // Names: inside the read-ahead a copy; elsewhere from a small buffer of their own,
     // so that records and the names they point to do not evict each other.
     if (Buffered(buf_, bufStart_, bufLen_, position, n, dest)) return n;
     if (Buffered(side_, sideStart_, sideLen_, position, n, dest)) return n;
-    if (position > kMaxOffset) EInOutError::RaiseErrno(EINVAL);
+    CheckOffset(position);
     if (n > kSideBufferSize) return ReadFile(position, dest, n);
     side_.resize(kSideBufferSize);
     sideStart_ = position;
@@ -159,7 +133,7 @@ void InputFile::Read(void* dest, size_t n) {
 }
 
 void UntypedFile::Write(const void* src, size_t n) {
-    if (fd_ < 0 || !writing_) throw EInOutError(kIoAccessDenied);
+    if (fd_ == kNoFile || !writing_) throw EInOutError(kIoAccessDenied);
     if (bufLen_ + n > buf_.size()) FlushWrites();
     if (n >= buf_.size()) {
         WriteAll(fd_, src, n);
@@ -178,39 +152,37 @@ void UntypedFile::FlushWrites() {
 }
 
 void UntypedFile::Seek(uint64_t position) {
-    if (fd_ < 0) throw EInOutError(kIoAccessDenied);
+    if (fd_ == kNoFile) throw EInOutError(kIoAccessDenied);
     if (!writing_) {
         // Inside the read-ahead (or at its end) it just moves; elsewhere too, until a read.
-        if (position > kMaxOffset && !(position >= bufStart_ && position <= bufStart_ + bufLen_))
-            EInOutError::RaiseErrno(EINVAL);
+        if (!(position >= bufStart_ && position <= bufStart_ + bufLen_)) CheckOffset(position);
         position_ = position;
         return;
     }
     FlushWrites();
-    if (position > kMaxOffset) EInOutError::RaiseErrno(EINVAL);
-    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) EInOutError::RaiseErrno(errno);
+    CheckOffset(position);
+    if (!SeekFile(fd_, position)) RaiseLast();
     position_ = position;
 }
 
 uint64_t UntypedFile::Size() const {
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) EInOutError::RaiseErrno(fd_ < 0 ? EBADF : errno);
-    const uint64_t onDisk = static_cast<uint64_t>(st.st_size);
+    uint64_t onDisk = 0;
+    if (!FileSizeOf(fd_, onDisk)) RaiseLast();
     return writing_ ? std::max(onDisk, position_) : onDisk;
 }
 
 void UntypedFile::Close() {
-    if (fd_ < 0) return;
-    const int fd = fd_;
+    if (fd_ == kNoFile) return;
+    const FileHandle fd = fd_;
     try {
         if (writing_) FlushWrites();
     } catch (...) {
-        ::close(fd);
-        fd_ = -1;
+        CloseFile(fd);
+        fd_ = kNoFile;
         throw;
     }
-    fd_ = -1;
-    if (::close(fd) != 0) EInOutError::RaiseErrno(errno);
+    fd_ = kNoFile;
+    if (!CloseFile(fd)) RaiseLast();
 }
 
 size_t MemoryFile::ReadCounted(void* dest, size_t n) {
@@ -224,44 +196,29 @@ size_t MemoryFile::ReadCounted(void* dest, size_t n) {
 
 void MemoryFile::Seek(uint64_t position) {
     if (!open_) throw EInOutError(kIoAccessDenied);
-    if (position > kMaxOffset) EInOutError::RaiseErrno(EINVAL);
+    CheckOffset(position);
     position_ = position;
 }
 
 uint64_t MemoryFile::Size() const {
-    if (!open_) EInOutError::RaiseErrno(EBADF);
+    if (!open_) EInOutError::RaiseErrno(SystemErrorNumber(SystemErrorKind::BadHandle));
     return size_;
 }
 
-namespace {
-int (*&LockFunction())(int, int) {
-    static int (*lock)(int, int) = ::flock;
-    return lock;
-}
-}  // namespace
-
-void SetLockFunctionForTesting(int (*lock)(int fd, int operation)) { LockFunction() = lock ? lock : ::flock; }
-
 TextFile::~TextFile() {
-    if (fd_ >= 0) ::close(fd_);  // unflushed lines are lost, as with any unclosed stream
+    if (fd_ != kNoFile) CloseFile(fd_);  // unflushed lines are lost, as with any unclosed stream
 }
 
 void TextFile::Open(const std::string& systemPath, bool append) {
-    if (fd_ >= 0) Close();
+    if (fd_ != kNoFile) Close();
     const std::string native = NativePath(systemPath);
-    struct stat st {};
-    const bool exists = ::stat(native.c_str(), &st) == 0;
-    const int fd = OpenChecked(native, O_WRONLY | O_CREAT | (append && exists ? O_APPEND : 0));
+    const bool keep = append && KindOf(native) != FileKind::None;
+    const FileHandle fd = OpenChecked(native, keep ? FileAccess::WriteAppend : FileAccess::Write);
     // Lock before truncating so a second instance cannot empty a log in use. A file
     // system without locks (some network mounts) is written unlocked.
-    if (LockFunction()(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK) {
-        const int err = errno;
-        ::close(fd);
-        EInOutError::RaiseErrno(err);
-    }
-    if (!(append && exists) && ::ftruncate(fd, 0) != 0) {
-        const int err = errno;
-        ::close(fd);
+    if (!LockFileExclusive(fd) || (!keep && !TruncateFile(fd, 0))) {
+        const int err = LastSystemError();
+        CloseFile(fd);
         EInOutError::RaiseErrno(err);
     }
     fd_ = fd;
@@ -269,7 +226,7 @@ void TextFile::Open(const std::string& systemPath, bool append) {
 }
 
 void TextFile::WriteLine(const std::string& text) {
-    if (fd_ < 0) throw EInOutError(kIoAccessDenied);
+    if (fd_ == kNoFile) throw EInOutError(kIoAccessDenied);
     pending_ += text;
     pending_ += "\r\n";
     if (pending_.size() >= kBufferSize) Flush();
@@ -282,11 +239,11 @@ void TextFile::Flush() {
 }
 
 void TextFile::Close() {
-    if (fd_ < 0) return;
+    if (fd_ == kNoFile) return;
     Flush();
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) EInOutError::RaiseErrno(errno);
+    const FileHandle fd = fd_;
+    fd_ = kNoFile;
+    if (!CloseFile(fd)) RaiseLast();
 }
 
 }  // namespace qmo

@@ -2,10 +2,14 @@
 // Untyped (binary) and text files, and bytes in memory read the same way. Every
 // failing open, read, write, seek and close raises EInOutError with the system's code.
 // Files are buffered: reading one byte at a time costs no system call per byte.
+// Files are binary (no line-end or end-of-file translation on any system) and
+// positions 64-bit; the system's calls are FileSystem.h's.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/FileSystem.h"
 
 namespace qmo {
 
@@ -37,7 +41,7 @@ public:
     // Reading only; anything but a regular file is "File access denied".
     void OpenRead(const std::string& systemPath);
     void Create(const std::string& systemPath);    // new empty file, writing
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_ != kNoFile; }
 
     size_t ReadCounted(void* dest, size_t n) override;
     size_t ReadAt(uint64_t position, void* dest, size_t n) override;
@@ -51,7 +55,7 @@ private:
     void FlushWrites();
     size_t ReadFile(uint64_t at, void* dest, size_t n);
 
-    int fd_ = -1;
+    FileHandle fd_ = kNoFile;
     bool writing_ = false;
     uint64_t position_ = 0;          // logical position in the file
     std::vector<unsigned char> buf_; // read-ahead (from bufStart_) or pending writes
@@ -62,8 +66,8 @@ private:
     size_t sideLen_ = 0;
 };
 
-// A descriptor for reading a regular file (opened without blocking, then blocking),
-// for readers that take one; raises EInOutError as UntypedFile::OpenRead does.
+// A C runtime descriptor for reading a regular file (opened without blocking, then
+// blocking), for readers that take one (QFile); raises EInOutError as UntypedFile::OpenRead does.
 int OpenRegularFile(const std::string& systemPath);
 
 // Bytes in memory read as a file opened for reading, under the same end-of-file,
@@ -102,12 +106,12 @@ public:
     void Open(const std::string& systemPath, bool append);
     void WriteLine(const std::string& text);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_ != kNoFile; }
     void Flush();  // what the buffer holds reaches the file now
 
 private:
 
-    int fd_ = -1;
+    FileHandle fd_ = kNoFile;
     std::string pending_;
 };
 

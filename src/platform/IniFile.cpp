@@ -1,15 +1,11 @@
 #include "platform/IniFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 namespace qmo {
 namespace {
@@ -91,33 +87,10 @@ void EndLine(std::string& text) {
 
 [[noreturn]] void Refused(const std::string& path) { throw EIniFileError("Unable to write to " + path); }
 
-bool ReadAll(int fd, std::string& out) {
-    char buf[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        out.append(buf, static_cast<size_t>(n));
-    }
-}
-
-bool WriteAllAt(int fd, const char* data, size_t size, off_t at) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-        at += n;
-    }
-    return true;
-}
-
 struct Fd {
-    int fd;
+    FileHandle fd;
     ~Fd() {
-        if (fd >= 0) ::close(fd);
+        if (fd != kNoFile) CloseFile(fd);
     }
 };
 
@@ -182,8 +155,8 @@ std::string WithIniValue(std::string_view text, std::string_view section, std::s
 std::optional<std::string> IniFile::ReadValue(const std::string& section, const std::string& key) const {
     std::string text;
     try {
-        const Fd f {::open(NativePath(path_).c_str(), O_RDONLY | O_CLOEXEC)};
-        if (f.fd < 0 || !ReadAll(f.fd, text)) return std::nullopt;
+        const Fd f {OpenFile(NativePath(path_), FileAccess::ReadAsIs)};
+        if (f.fd == kNoFile || !ReadToEnd(f.fd, text)) return std::nullopt;
     } catch (const EInOutError&) {
         return std::nullopt;
     }
@@ -209,19 +182,19 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
     }
     // In place, through the file itself: no lock or temporary file beside it, so a
     // writable file in a directory that is not writable takes the write.
-    Fd f {::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)};
+    Fd f {OpenFile(native, FileAccess::ReadWriteAsIs)};
     std::string text;
-    if (f.fd < 0 || !ReadAll(f.fd, text)) Refused(path_);
+    if (f.fd == kNoFile || !ReadToEnd(f.fd, text)) Refused(path_);
     const std::string updated = WithIniValue(text, section, key, value);
     // Only the bytes from the first difference on are written.
     const size_t same = static_cast<size_t>(
         std::mismatch(text.begin(), text.begin() + static_cast<long>(std::min(text.size(), updated.size())), updated.begin()).first -
         text.begin());
-    if (!WriteAllAt(f.fd, updated.data() + same, updated.size() - same, static_cast<off_t>(same))) Refused(path_);
-    if (updated.size() < text.size() && ::ftruncate(f.fd, static_cast<off_t>(updated.size())) != 0) Refused(path_);
-    const int fd = f.fd;
-    f.fd = -1;
-    if (::close(fd) != 0) Refused(path_);  // a network file system may report the failed write only here
+    if (!WriteFileAllAt(f.fd, same, updated.data() + same, updated.size() - same)) Refused(path_);
+    if (updated.size() < text.size() && !TruncateFile(f.fd, updated.size())) Refused(path_);
+    const FileHandle fd = f.fd;
+    f.fd = kNoFile;
+    if (!CloseFile(fd)) Refused(path_);  // a network file system may report the failed write only here
 }
 
 void IniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {

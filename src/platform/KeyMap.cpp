@@ -1,26 +1,13 @@
 #include "platform/KeyMap.h"
 
+#include "platform/NativeKeys.h"
+
 #include <QChar>
 #include <Qt>
 
-#include <iterator>
-#include <string_view>
 
 namespace qmo {
 namespace {
-
-// The US layout's letter at a key's place, from its xkb keycode (evdev code + 8, on
-// X11 and Wayland alike); 0 for keys that are no letter key there.
-int UsLetterAt(uint32_t scanCode) {
-    constexpr int kXkbOffset = 8;
-    constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    constexpr uint32_t kFirst[] = {16, 30, 44};  // evdev codes of Q, A and Z
-    if (scanCode < kXkbOffset) return 0;
-    const uint32_t code = scanCode - kXkbOffset;
-    for (size_t r = 0; r < std::size(kRows); ++r)
-        if (code >= kFirst[r] && code - kFirst[r] < kRows[r].size()) return kRows[r][code - kFirst[r]];
-    return 0;
-}
 
 // A letter of the layout that is not one of A to Z: Qt's key is then its code point.
 bool OtherLetter(int key) {
@@ -33,7 +20,7 @@ bool OtherLetter(int key) {
 int VirtualKeyOf(int key, bool keypad, uint32_t nativeScanCode) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return 0x41 + (key - Qt::Key_A);
     if (OtherLetter(key))
-        if (const int us = UsLetterAt(nativeScanCode)) return us;
+        if (const int us = UsLetterOfNativeKey(nativeScanCode)) return us;
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return (keypad ? VK_NUMPAD0 : 0x30) + (key - Qt::Key_0);
     switch (key) {
     case Qt::Key_Plus: return keypad ? VK_ADD : VK_OEM_PLUS;

@@ -1,15 +1,10 @@
 #include "platform/Paths.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
+#include "platform/SystemError.h"
 
-#include <dirent.h>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <memory>
 
 namespace qmo {
 namespace {
@@ -23,10 +18,7 @@ bool EqualIgnoringCase(const std::string& a, const char* b) {
     return i == a.size() && b[i] == '\0';
 }
 
-bool PathExists(const std::string& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0;
-}
+bool PathExists(const std::string& p) { return KindOf(p, false) != FileKind::None; }
 
 // Creates the missing directories of dir. A refused mkdir raises its error (a
 // read-only parent is "File access denied"); ignored, it would resurface as the
@@ -36,9 +28,8 @@ void MakeDirs(const std::string& dir) {
     while (pos != std::string::npos) {
         pos = dir.find('/', pos + 1);
         const std::string partial = dir.substr(0, pos);
-        struct stat st {};
-        if (partial.empty() || ::stat(partial.c_str(), &st) == 0) continue;
-        if (::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) EInOutError::RaiseErrno(errno);
+        if (partial.empty() || KindOf(partial) != FileKind::None) continue;
+        if (!MakeDirectory(partial)) EInOutError::RaiseErrno(LastSystemError());
     }
 }
 
@@ -49,11 +40,10 @@ bool IsDriveLetter(const std::string& p) {
 
 // Finds `name` in `dir` ignoring ASCII case; empty when there is no such entry.
 std::string FindEntryIgnoringCase(const std::string& dir, const std::string& name) {
-    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
-    if (!d) return {};
-    while (const dirent* e = ::readdir(d.get())) {
-        if (EqualIgnoringCase(name, e->d_name)) return e->d_name;
-    }
+    std::vector<std::string> names;
+    if (!ListDirectory(dir.empty() ? "." : dir, names)) return {};
+    for (const std::string& entry : names)
+        if (EqualIgnoringCase(name, entry.c_str())) return entry;
     return {};
 }
 
@@ -143,8 +133,8 @@ bool FileExists(const std::string& systemPath) {
     } catch (const EInOutError&) {
         return false;
     }
-    struct stat st {};
-    return ::stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    const FileKind kind = KindOf(native);
+    return kind != FileKind::None && kind != FileKind::Directory;
 }
 
 std::vector<std::string> FindFiles(const std::string& systemPattern) {
@@ -157,13 +147,10 @@ std::vector<std::string> FindFiles(const std::string& systemPattern) {
         const std::string dir = p.substr(0, split);
         const std::string leaf = p.substr(split);
         const std::string nativeDir = dir.empty() ? "." : NativePath(dir);
-        std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(nativeDir.c_str()), ::closedir);
-        if (!d) return names;
-        while (const dirent* e = ::readdir(d.get())) {
-            const std::string name = e->d_name;
-            if (name == "." || name == "..") continue;
+        std::vector<std::string> entries;
+        if (!ListDirectory(nativeDir, entries)) return names;
+        for (const std::string& name : entries)
             if (WildcardMatch(leaf.c_str(), name.c_str())) names.push_back(name);
-        }
     } catch (const EInOutError&) {
     }
     return names;
@@ -177,8 +164,7 @@ void RefuseToOverwrite(const std::string& input, const std::string& output) {
             return p;  // such a path names no existing file
         }
     };
-    std::error_code ec;
-    if (std::filesystem::equivalent(native(input), native(output), ec))
+    if (SameFile(native(input), native(output)))
         throw Exception("Refusing to overwrite the input " + input + " with " + output);
 }
 
@@ -193,10 +179,8 @@ void SetProgramDirectoryForTesting(const std::string& dir) { ProgramDirectoryOve
 
 std::string ProgramDirectory() {
     if (!ProgramDirectoryOverride().empty()) return ProgramDirectoryOverride();
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "./";
-    std::string exe(buf, static_cast<size_t>(n));
+    const std::string exe = ExecutablePath();
+    if (exe.empty()) return "./";
     return exe.substr(0, exe.rfind('/') + 1);
 }
 

@@ -6,6 +6,7 @@
 //    are refused with "Invalid filename".
 //  - Game files come from a case-insensitive file system: a path that does not exist
 //    as written is looked up one component at a time, ignoring ASCII case.
+//  - Paths are bytes, passed to the system as they are (UTF-8 on Windows).
 #include <string>
 #include <vector>
 

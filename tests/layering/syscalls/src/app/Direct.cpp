@@ -1,0 +1,3 @@
+// Calls the system itself instead of through platform/.
+#include <unistd.h>
+int Pid() { return static_cast<int>(getpid()); }

@@ -1,0 +1,2 @@
+// The shared half of a platform unit: no system header.
+#include <sys/stat.h>
