@@ -127,7 +127,8 @@ TEST(OtherTools, TheReadmesBlenderRecipeRuns) {
 
 TEST(OtherTools, F3dShowsEveryExportTexturedAndWarnsOfNothing) {
     if (std::string(F3D_EXECUTABLE).empty()) GTEST_SKIP() << "f3d is not installed (scripts/deps.sh installs it)";
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "f3d draws on an X display, and there is none";
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "f3d draws on an X display, and there is none";
     TempDir d;
     for (const std::string& f : ExportAll(d)) {
         const std::string picture = f + ".png";
