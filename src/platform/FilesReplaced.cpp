@@ -80,6 +80,13 @@ void RemoveStaleEntries(const std::string& dir) {
 // Creating a staged file and registering it happen under a shared hold; the sweep
 // takes the exclusive one, so no file can appear unregistered after it.
 std::shared_timed_mutex gCreating;
+// Set by the sweep before it waits: the lock prefers readers, so workers that kept
+// taking it could outlast the wait; none may start once the process is ending.
+std::atomic<bool> gEnding {false};
+
+void RefuseWhileEnding(const std::string& path) {
+    if (gEnding.load()) CannotWrite(path, "the program is ending");
+}
 
 void Sweep() {
     // Files first, then the directories they were in.
@@ -92,6 +99,7 @@ void Sweep() {
 // Waits a while for creations under way; a writer stuck in the file system does not
 // keep the process from ending.
 void SweepHeld() {
+    gEnding.store(true);
     const bool held = gCreating.try_lock_for(std::chrono::seconds(2));
     Sweep();
     (void)held;  // kept: the process ends with it held, so nothing is created after
@@ -185,7 +193,9 @@ void StagedFiles::Stage(const std::string& path, const void* data, size_t size) 
     FileHandle fd = kNoFile;
     size_t slot = kSlots;
     {
+        RefuseWhileEnding(path);
         const std::shared_lock hold(gCreating);
+        RefuseWhileEnding(path);
         fd = CreateUniqueFile(dir + "/" + OwnPrefix(), temp);
         if (fd == kNoFile) CannotWrite(path, ErrnoText(LastSystemError()));
         slot = Register(temp);
@@ -233,7 +243,9 @@ StagingDir::StagingDir(const std::string& dir) {
     const std::string target = OutputTarget(dir + "/x");
     const std::string parent = DirOf(target);
     RemoveStaleEntries(parent);
+    RefuseWhileEnding(dir);
     hold_ = std::shared_lock(gCreating);  // the library's files appear while it is held
+    RefuseWhileEnding(dir);
     if (!CreateUniqueDirectory(parent + "/" + OwnPrefix(), path_)) CannotWrite(dir, ErrnoText(LastSystemError()));
     slots_.push_back(Register(path_));
 }
