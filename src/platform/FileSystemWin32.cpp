@@ -287,6 +287,8 @@ std::string ExecutablePath() {
     return Slashed(Utf8(buf.data(), n));  // ProgramDirectory cuts at the last "/"
 }
 
+bool SystemHasDrives() { return true; }
+
 namespace {
 std::string RandomSuffix() {
     static thread_local std::mt19937_64 gen(std::random_device {}() ^ ::GetTickCount64() ^ ::GetCurrentProcessId());
