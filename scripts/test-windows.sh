@@ -35,10 +35,12 @@ same_texture() {
   qmo_wine_run "$tool" texture "$(qmo_wine_path "$game/mat/$1")" "$(qmo_wine_path "$out/win.png")" >/dev/null
   cmp "$out/lin.png" "$out/win.png"
 }
-same_export() {
-  "$lin/bin/qmotool" export "$game/$1" "$out/lin.$2" >/dev/null
-  qmo_wine_run "$tool" export "$(qmo_wine_path "$game/$1")" "$(qmo_wine_path "$out/win.$2")" >/dev/null
-  cmp "$out/lin.$2" "$out/win.$2"
+same_export() {  # the model and the files beside it (material, textures), by one name
+  rm -rf "$out/lin" "$out/win"
+  mkdir "$out/lin" "$out/win"
+  "$lin/bin/qmotool" export "$game/$1" "$out/lin/model.$2" >/dev/null
+  qmo_wine_run "$tool" export "$(qmo_wine_path "$game/$1")" "$(qmo_wine_path "$out/win/model.$2")" >/dev/null
+  diff -r "$out/lin" "$out/win"
 }
 same_pack() {
   "$lin/bin/qmotool" texture "$game/mat/$1" "$out/in.png" >/dev/null
