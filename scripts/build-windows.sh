@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows programs from Linux: the MinGW toolchain and the static Qt (once
 # per machine, scripts/build-windows-qt.sh), the libraries Debian has only for Linux
-# (scripts/windows-deps.sh), then build-win/bin/qmotool.exe, and qmoview.exe when
-# QMO_WIN_GUI=ON (the viewer's Windows build is not complete yet).
+# (scripts/windows-deps.sh), then build-win/bin/qmotool.exe and the Windows platform
+# tests, and qmoview.exe when QMO_WIN_GUI=ON (the viewer's Windows build is not
+# complete yet: it starts, nothing more is tested).
 #   bash scripts/build-windows.sh [BUILD_DIR]     (default build-win)
 # QMO_WIN_TESTS=OFF leaves out the unit tests.
 set -euo pipefail

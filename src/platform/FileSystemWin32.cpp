@@ -261,7 +261,8 @@ bool RenameFile(const std::string& from, const std::string& to) {
 
 bool ListDirectory(const std::string& native, std::vector<std::string>& names) {
     WIN32_FIND_DATAW d {};
-    const HANDLE f = ::FindFirstFileW(Wide(native + "/*").c_str(), &d);
+    const bool ends = !native.empty() && (native.back() == '/' || native.back() == '\\' || native.back() == ':');
+    const HANDLE f = ::FindFirstFileW(Wide(native + (ends ? "*" : "/*")).c_str(), &d);
     if (f == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;  // empty
     do {
         const std::string name = Utf8(d.cFileName, wcslen(d.cFileName));

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/Format.h"
+#include "platform/Paths.h"
 #include "platform/SystemError.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,19 @@ TEST_F(Win32Files, TheExclusiveLockRefusesASecondHolder) {
     CloseFile(first);
     EXPECT_TRUE(LockFileExclusive(second));
     CloseFile(second);
+}
+
+TEST_F(Win32Files, DrivePathsAreTheSystemsOwnAndListAsWritten) {
+    Write("Airship.qmo", "");
+    Write("notes.txt", "");
+    std::string back = dir_;
+    for (char& c : back)
+        if (c == '/') c = '\\';
+    ASSERT_EQ(dir_[1], ':');
+    EXPECT_EQ(NativePath(back + "\\x.qmo"), dir_ + "/x.qmo");
+    EXPECT_EQ(FindFiles(back + "\\*.qmo"), std::vector<std::string> {"Airship.qmo"});
+    EXPECT_EQ(FindFiles(dir_ + "/*.QMO"), std::vector<std::string> {"Airship.qmo"});
+    EXPECT_EQ(DriveCRoot(), "C:");
 }
 
 TEST(Win32Process, ExecutablePathIsTheProgramWithForwardSlashes) {
