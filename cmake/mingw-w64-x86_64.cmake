@@ -26,6 +26,12 @@ else()
   set(QMO_WIN_QT "${QMO_WIN_QT_DEFAULT}")
 endif()
 
+# libpng: Debian has none for MinGW; the Qt carries its own static copy.
+if(NOT QMO_WIN_QT STREQUAL "none" AND EXISTS "${QMO_WIN_QT}/lib/libQt6BundledLibpng.a")
+  set(PNG_LIBRARY "${QMO_WIN_QT}/lib/libQt6BundledLibpng.a" CACHE FILEPATH "")
+  set(PNG_PNG_INCLUDE_DIR "${QMO_WIN_QT}/include/QtPng" CACHE PATH "")
+endif()
+
 # Every prefix named in CMAKE_PREFIX_PATH (the Qt, scripts/windows-deps.sh's
 # directory) holds Windows files and is searched as it is.
 if(NOT QMO_WIN_QT STREQUAL "none")

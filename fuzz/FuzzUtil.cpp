@@ -1,9 +1,8 @@
 #include "FuzzUtil.h"
 
-#include <signal.h>
-#include <unistd.h>
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,7 +38,7 @@ void RemoveOrphanScratch(const std::string& base) {
         char* end = nullptr;
         const long pid = std::strtol(name.c_str() + 8, &end, 10);
         if (end == name.c_str() + 8 || *end != '.' || pid <= 0) continue;  // not "<pid>."
-        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(e.path(), ec);
+        if (qmo::ProcessGone(pid)) std::filesystem::remove_all(e.path(), ec);
     }
 }
 
@@ -48,10 +47,10 @@ const std::string& ScratchDir() {
         // Memory-backed where there is one: every run writes its input.
         const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
         RemoveOrphanScratch(base);
-        std::string tmpl = base + "/qmofuzz." + std::to_string(::getpid()) + ".XXXXXX";
-        const char* d = ::mkdtemp(tmpl.data());
-        if (!d) Fail("no scratch directory");
-        return std::string(d);
+        std::string d;
+        if (!qmo::CreateUniqueDirectory(base + "/qmofuzz." + std::to_string(qmo::ProcessId()) + ".", d))
+            Fail("no scratch directory");
+        return d;
     }();
     static const bool registered = (std::atexit(RemoveScratch), true);
     (void)registered;
@@ -71,19 +70,29 @@ std::string WriteScratch(const char* name, const uint8_t* data, size_t size) {
     return path;
 }
 
+namespace {
+void SetDriveC(const char* value) {
+#ifdef _WIN32
+    ::_putenv_s("QMOVIEW_DRIVE_C", value ? value : "");
+#else
+    if (value)
+        ::setenv("QMOVIEW_DRIVE_C", value, 1);
+    else
+        ::unsetenv("QMOVIEW_DRIVE_C");
+#endif
+}
+}  // namespace
+
 DriveCAt::DriveCAt(const std::string& dir) {
     if (const char* v = std::getenv("QMOVIEW_DRIVE_C")) {
         old_ = v;
         had_ = true;
     }
-    ::setenv("QMOVIEW_DRIVE_C", dir.c_str(), 1);
+    SetDriveC(dir.c_str());
 }
 
 DriveCAt::~DriveCAt() {
-    if (had_)
-        ::setenv("QMOVIEW_DRIVE_C", old_.c_str(), 1);
-    else
-        ::unsetenv("QMOVIEW_DRIVE_C");
+    SetDriveC(had_ ? old_.c_str() : nullptr);
 }
 
 namespace {

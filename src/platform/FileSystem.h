@@ -68,6 +68,11 @@ std::string CurrentDirectoryPath();  // without a trailing separator
 // The running executable's path; empty when the system does not tell.
 std::string ExecutablePath();
 
+// Drive letters name the system's own drives ("C:\\" is itself), and names are
+// matched ignoring case by the file system: Windows. Elsewhere drive C is a directory
+// of the user's and game files are looked up ignoring case (Paths.cpp).
+bool SystemHasDrives();
+
 // A new file (writing) or directory whose name is `prefix` followed by characters the
 // system picks; `path` receives the name.
 FileHandle CreateUniqueFile(const std::string& prefix, std::string& path);

@@ -193,6 +193,8 @@ std::string ExecutablePath() {
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
+bool SystemHasDrives() { return false; }
+
 FileHandle CreateUniqueFile(const std::string& prefix, std::string& path) {
     std::string name = prefix + "XXXXXX";
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);

@@ -102,6 +102,7 @@ std::string Slashes(std::string p) {
 }  // namespace
 
 std::string DriveCRoot() {
+    if (SystemHasDrives()) return "C:";
     if (const char* env = std::getenv("QMOVIEW_DRIVE_C"); env && *env) return env;
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
@@ -115,6 +116,7 @@ std::string DriveCRoot() {
 
 std::string NativePath(const std::string& systemPath) {
     std::string p = Slashes(systemPath);
+    if (SystemHasDrives()) return p;  // every drive is real, and case is the file system's
     if (IsDriveLetter(p)) {
         if (p[0] != 'C' && p[0] != 'c') throw EInOutError(kIoInvalidFilename);
         std::string root = DriveCRoot();

@@ -1,5 +1,6 @@
 #pragma once
-// Maps the system's Windows-style paths onto this file system.
+// Maps the system's Windows-style paths onto this file system (on Windows they are
+// its own: drive letters and case as they are, "/" for "\").
 //  - "\" is a separator as well as "/".
 //  - "C:..." lives under the drive C root ($QMOVIEW_DRIVE_C, else
 //    $XDG_DATA_HOME/qmoview/drive_c), created when first needed; other drive letters

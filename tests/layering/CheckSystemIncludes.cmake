@@ -1,9 +1,9 @@
-# Fails when a file outside platform/'s *Posix.cpp files includes a system's own
+# Fails when a file outside platform/'s *Posix.cpp and *Win32.cpp files includes a system's own
 # header: everything above the platform seam reaches the system through it, so a
 # second system needs only new implementations of platform/'s headers.
 # Usage: cmake -DDIRS=<dir;dir...> -P CheckSystemIncludes.cmake
 cmake_minimum_required(VERSION 3.25)
-set(system_headers "unistd\\.h|fcntl\\.h|sys/[A-Za-z0-9_/]+\\.h|dirent\\.h|signal\\.h|csignal|spawn\\.h|termios\\.h|pthread\\.h")
+set(system_headers "unistd\\.h|fcntl\\.h|sys/[A-Za-z0-9_/]+\\.h|dirent\\.h|signal\\.h|csignal|spawn\\.h|termios\\.h|pthread\\.h|windows\\.h|io\\.h")
 set(bad "")
 foreach(dir IN LISTS DIRS)
   get_filename_component(dir "${dir}" ABSOLUTE)
@@ -14,7 +14,7 @@ foreach(dir IN LISTS DIRS)
   file(GLOB_RECURSE files "${dir}/*.h" "${dir}/*.hpp" "${dir}/*.cpp" "${dir}/*.h.in")
   foreach(f IN LISTS files)
     file(RELATIVE_PATH rel "${parent}" "${f}")
-    if(rel MATCHES "(^|/)platform/[A-Za-z0-9_]+Posix\\.cpp$")
+    if(rel MATCHES "(^|/)platform/[A-Za-z0-9_]+(Posix|Win32)\\.cpp$")
       continue()
     endif()
     file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")
@@ -28,6 +28,6 @@ foreach(dir IN LISTS DIRS)
 endforeach()
 if(bad)
   list(JOIN bad "\n  " text)
-  message(FATAL_ERROR "system headers outside platform's *Posix.cpp files:\n  ${text}")
+  message(FATAL_ERROR "system headers outside platform's *Posix.cpp and *Win32.cpp files:\n  ${text}")
 endif()
 message(STATUS "system headers only behind the platform seam")

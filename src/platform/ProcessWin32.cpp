@@ -1,0 +1,54 @@
+#include "platform/Process.h"
+
+#include <windows.h>
+#include <io.h>
+
+#include <cstdlib>
+
+namespace qmo {
+namespace {
+void (*g_cleanup)() = nullptr;
+
+BOOL WINAPI OnConsoleControl(DWORD type) {
+    // Runs on a thread of the system's own, where the cleanup may wait for work under way.
+    if (g_cleanup) g_cleanup();
+    ::ExitProcess(type == CTRL_C_EVENT ? STATUS_CONTROL_C_EXIT : 128 + 15);
+    return TRUE;
+}
+}  // namespace
+
+int64_t ProcessId() { return static_cast<int64_t>(::GetCurrentProcessId()); }
+
+bool ProcessGone(int64_t pid) {
+    const HANDLE p = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (!p) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = ::WaitForSingleObject(p, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(p);
+    return ended;
+}
+
+uint32_t UserId() {
+    // A hash of the user's name: only names what is one user's (the single-instance server).
+    wchar_t name[257] = {};
+    DWORD n = 257;
+    if (!::GetUserNameW(name, &n)) return 0;
+    uint32_t h = 2166136261u;
+    for (const wchar_t* p = name; *p; ++p) h = (h ^ static_cast<uint32_t>(*p)) * 16777619u;
+    return h;
+}
+
+bool IsTerminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)) != 0; }
+
+void WriteErrorAndExit(const std::string& text, int code) {
+    DWORD w = 0;
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &w, nullptr);
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
+    std::_Exit(code);
+}
+
+void TakeTerminationSignals(void (*cleanup)()) {
+    g_cleanup = cleanup;
+    ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+}  // namespace qmo
