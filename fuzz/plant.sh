@@ -28,7 +28,7 @@ run_plant() {
   local name=$1 target=$2 file=$3 subst=$4
   local dir=$work/$name
   rm -rf "$dir" && mkdir -p "$dir/src"
-  (cd "$repo" && cp -r CMakeLists.txt src fuzz "$dir/src/" && mkdir -p "$dir/src/tests" "$dir/src/.ci" &&
+  (cd "$repo" && cp -r CMakeLists.txt cmake src fuzz tools "$dir/src/" && mkdir -p "$dir/src/tests" "$dir/src/.ci" &&
      cp -r tests/fixtures "$dir/src/tests/" && cp .ci/lsan.supp "$dir/src/.ci/")
   perl -0pi -e "$subst" "$dir/src/$file"
   if cmp -s "$repo/$file" "$dir/src/$file"; then
