@@ -251,8 +251,9 @@ Command ThumbnailCommand() {
             "         aspect kept. INPUT is a path or a file:// URI; any other kind of file\n"
             "         is refused, as is anything but a regular file. One that has not\n"
             "         finished in 10 s ends with an error and no OUTPUT.\n"
-            "         Both draw with EGL (a GPU device, else Mesa's surfaceless platform)\n"
-            "         into an offscreen framebuffer: no X server or Wayland display needed.\n",
+            "         Both draw with " + std::string(qmo::OffscreenContext::Api()) + " (" +
+                qmo::OffscreenContext::Origin() + ")\n"
+            "         into an offscreen framebuffer: " + qmo::OffscreenContext::Unneeded() + ".\n",
             {{"--size", 's', "a size from 1 to 4096"}},
             Thumbnail};
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 #undef RemoveDirectory  // the header's macro would rename ours
+#include <fcntl.h>
+#include <io.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -175,6 +177,17 @@ bool TruncateFile(FileHandle h, uint64_t size) {
 bool SyncFile(FileHandle h) { return ::FlushFileBuffers(H(h)) != 0 || ::GetLastError() == ERROR_INVALID_HANDLE; }
 
 bool CloseFile(FileHandle h) { return ::CloseHandle(H(h)) != 0; }
+
+int DescriptorOf(FileHandle h) {
+    const int fd = ::_open_osfhandle(h, _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(H(h));
+        ::SetLastError(ERROR_TOO_MANY_OPEN_FILES);  // the runtime's table is full
+    }
+    return fd;
+}
+
+bool CloseDescriptor(int fd) { return ::_close(fd) == 0; }
 
 bool LockFileExclusive(FileHandle h) {
     if (auto* lock = LockFunction()) {

@@ -1,24 +1,13 @@
 #include "view/OffscreenGl.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace qmo {
 
 namespace {
-
-bool HasExtension(const char* list, const char* name) {
-    if (!list) return false;
-    const size_t n = std::strlen(name);
-    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n)
-        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
-    return false;
-}
 
 std::string Hex(unsigned value) {
     char buf[16];
@@ -26,16 +15,10 @@ std::string Hex(unsigned value) {
     return buf;
 }
 
-template <typename F>
-F Proc(const char* name) {
-    return reinterpret_cast<F>(eglGetProcAddress(name));
-}
-
 }  // namespace
 
-struct TOffscreenGl::Egl {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLContext context = EGL_NO_CONTEXT;
+struct TOffscreenGl::Gl {
+    OffscreenContext context;
     PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
     PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
     PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
@@ -47,84 +30,36 @@ struct TOffscreenGl::Egl {
     PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
     PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
 
-    // A desktop GL compatibility context on the display, current without a surface.
-    bool TryContext(EGLDisplay d) {
-        EGLint major = 0, minor = 0;
-        if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor)) return false;
-        const char* ext = eglQueryString(d, EGL_EXTENSIONS);
-        if (!eglBindAPI(EGL_OPENGL_API) || !HasExtension(ext, "EGL_KHR_surfaceless_context")) {
-            eglTerminate(d);
-            return false;
-        }
-        EGLConfig config = nullptr;  // EGL_NO_CONFIG_KHR
-        if (!HasExtension(ext, "EGL_KHR_no_config_context")) {
-            const EGLint want[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
-            EGLint n = 0;
-            if (!eglChooseConfig(d, want, &config, 1, &n) || n < 1) {
-                eglTerminate(d);
-                return false;
-            }
-        }
-        const EGLint compat[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
-                                 EGL_NONE};
-        EGLContext c = eglCreateContext(d, config, EGL_NO_CONTEXT, compat);
-        if (c == EGL_NO_CONTEXT) c = eglCreateContext(d, config, EGL_NO_CONTEXT, nullptr);
-        if (c == EGL_NO_CONTEXT || !eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, c)) {
-            if (c != EGL_NO_CONTEXT) eglDestroyContext(d, c);
-            eglTerminate(d);
-            return false;
-        }
-        display = d;
-        context = c;
-        return true;
+    template <typename F>
+    F Proc(const char* name) const {
+        return reinterpret_cast<F>(context.Proc(name));
     }
 };
 
 TOffscreenGl::TOffscreenGl(int width, int height, int samples)
-    : egl_(std::make_unique<Egl>()), width_(width), height_(height), samples_(samples > 1 ? samples : 0) {
+    : width_(width), height_(height), samples_(samples > 1 ? samples : 0) {
     if (width < 1 || height < 1 || width > kMaxOffscreenSize || height > kMaxOffscreenSize)
         throw EOffscreenError("A picture of " + std::to_string(width) + " x " + std::to_string(height) +
                               " pixels is not possible: 1 to " + std::to_string(kMaxOffscreenSize) + " each way");
-    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    // A GPU first: Mesa lists its software renderer as a device too, which the
-    // surfaceless platform gives anyway.
-    if (HasExtension(client, "EGL_EXT_platform_device")) {
-        auto queryDevices = Proc<PFNEGLQUERYDEVICESEXTPROC>("eglQueryDevicesEXT");
-        auto deviceString = Proc<PFNEGLQUERYDEVICESTRINGEXTPROC>("eglQueryDeviceStringEXT");
-        EGLDeviceEXT devices[16];
-        EGLint n = 0;
-        if (queryDevices && deviceString && queryDevices(16, devices, &n)) {
-            for (EGLint i = 0; i < n && egl_->display == EGL_NO_DISPLAY; ++i) {
-                if (HasExtension(deviceString(devices[i], EGL_EXTENSIONS), "EGL_MESA_device_software")) continue;
-                if (egl_->TryContext(eglGetPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr)))
-                    platform_ = "device";
-            }
-        }
-    }
-    if (egl_->display == EGL_NO_DISPLAY && HasExtension(client, "EGL_MESA_platform_surfaceless") &&
-        egl_->TryContext(eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)))
-        platform_ = "surfaceless";
-    if (egl_->display == EGL_NO_DISPLAY)
-        throw EOffscreenError("No EGL display: neither a GPU device nor Mesa's surfaceless platform gives a "
-                              "desktop OpenGL context");
+    gl_ = std::make_unique<Gl>();
 
-    Egl& e = *egl_;
-    e.genFramebuffers = Proc<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers");
-    e.deleteFramebuffers = Proc<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers");
-    e.bindFramebuffer = Proc<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
-    e.genRenderbuffers = Proc<PFNGLGENRENDERBUFFERSPROC>("glGenRenderbuffers");
-    e.deleteRenderbuffers = Proc<PFNGLDELETERENDERBUFFERSPROC>("glDeleteRenderbuffers");
-    e.bindRenderbuffer = Proc<PFNGLBINDRENDERBUFFERPROC>("glBindRenderbuffer");
+    Gl& e = *gl_;
+    e.genFramebuffers = e.Proc<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers");
+    e.deleteFramebuffers = e.Proc<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers");
+    e.bindFramebuffer = e.Proc<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
+    e.genRenderbuffers = e.Proc<PFNGLGENRENDERBUFFERSPROC>("glGenRenderbuffers");
+    e.deleteRenderbuffers = e.Proc<PFNGLDELETERENDERBUFFERSPROC>("glDeleteRenderbuffers");
+    e.bindRenderbuffer = e.Proc<PFNGLBINDRENDERBUFFERPROC>("glBindRenderbuffer");
     e.renderbufferStorageMultisample =
-        Proc<PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC>("glRenderbufferStorageMultisample");
-    e.framebufferRenderbuffer = Proc<PFNGLFRAMEBUFFERRENDERBUFFERPROC>("glFramebufferRenderbuffer");
-    e.checkFramebufferStatus = Proc<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus");
-    e.blitFramebuffer = Proc<PFNGLBLITFRAMEBUFFERPROC>("glBlitFramebuffer");
+        e.Proc<PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC>("glRenderbufferStorageMultisample");
+    e.framebufferRenderbuffer = e.Proc<PFNGLFRAMEBUFFERRENDERBUFFERPROC>("glFramebufferRenderbuffer");
+    e.checkFramebufferStatus = e.Proc<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus");
+    e.blitFramebuffer = e.Proc<PFNGLBLITFRAMEBUFFERPROC>("glBlitFramebuffer");
     if (!e.genFramebuffers || !e.deleteFramebuffers || !e.bindFramebuffer || !e.genRenderbuffers ||
         !e.deleteRenderbuffers || !e.bindRenderbuffer || !e.renderbufferStorageMultisample ||
         !e.framebufferRenderbuffer || !e.checkFramebufferStatus || !e.blitFramebuffer) {
         Release();
-        throw EOffscreenError("The EGL context has no framebuffer objects");
+        throw EOffscreenError(std::string("The ") + OffscreenContext::Api() + " context has no framebuffer objects");
     }
     if (samples_ > 0) {
         GLint most = 0;
@@ -164,9 +99,11 @@ TOffscreenGl::TOffscreenGl(int width, int height, int samples)
 
 TOffscreenGl::~TOffscreenGl() { Release(); }
 
+const std::string& TOffscreenGl::Platform() const { return gl_->context.Platform(); }
+
 void TOffscreenGl::Release() {
-    if (!egl_ || egl_->display == EGL_NO_DISPLAY) return;
-    Egl& e = *egl_;
+    if (!gl_) return;
+    Gl& e = *gl_;
     if (e.deleteFramebuffers) {
         const GLuint fbos[] = {fbo_, resolveFbo_};
         const GLuint rbs[] = {colour_, depth_, resolveColour_};
@@ -174,10 +111,7 @@ void TOffscreenGl::Release() {
         e.deleteFramebuffers(2, fbos);
         e.deleteRenderbuffers(3, rbs);
     }
-    eglMakeCurrent(e.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(e.display, e.context);
-    eglTerminate(e.display);
-    e.display = EGL_NO_DISPLAY;
+    gl_.reset();
 }
 
 void TOffscreenGl::ApplyWindowRowOrder() {
@@ -188,7 +122,7 @@ void TOffscreenGl::ApplyWindowRowOrder() {
 }
 
 std::vector<uint8_t> TOffscreenGl::ReadPixels() {
-    Egl& e = *egl_;
+    Gl& e = *gl_;
     if (samples_ > 0) {
         e.bindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         e.bindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);

@@ -1,9 +1,8 @@
 #pragma once
-// A GL context without any window or display server: EGL on the first GPU device
-// that has one, else Mesa's surfaceless platform, with the desktop GL API (a
-// compatibility context, so the immediate-mode frame drawing runs unchanged), drawing
-// into a framebuffer object of a fixed size.
-#include "platform/Exceptions.h"
+// A GL context without a visible window (platform/OffscreenContext.h: EGL on Linux,
+// needing no display server, WGL on Windows), drawing into a framebuffer object of a
+// fixed size.
+#include "platform/OffscreenContext.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,12 +10,6 @@
 #include <vector>
 
 namespace qmo {
-
-// No EGL display, context or framebuffer could be had; the message is one line.
-class EOffscreenError : public Exception {
-public:
-    using Exception::Exception;
-};
 
 constexpr int kMaxOffscreenSize = 4096;
 
@@ -31,8 +24,8 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    // "surfaceless" or "device": which EGL platform gave the display.
-    const std::string& Platform() const { return platform_; }
+    // Where the context came from (OffscreenContext::Platform).
+    const std::string& Platform() const;
 
     // Draws the picture upside down into the framebuffer, so that its rows lie in
     // memory as a window's do (the top row first). A window's frame and a
@@ -48,10 +41,9 @@ public:
 private:
     void Release();  // nothing is current afterwards
 
-    struct Egl;
-    std::unique_ptr<Egl> egl_;
+    struct Gl;  // the context and its framebuffer functions
+    std::unique_ptr<Gl> gl_;
     int width_, height_, samples_;
-    std::string platform_;
     uint32_t fbo_ = 0, colour_ = 0, depth_ = 0;  // the framebuffer drawn into
     uint32_t resolveFbo_ = 0, resolveColour_ = 0;  // the single-sampled copy when multisampled
 };
