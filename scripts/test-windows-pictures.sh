@@ -78,6 +78,20 @@ head -c 30 /dev/zero >"$out/cut.qmo"
 check "render of a cut model" same_picture render "@$out/cut.qmo" =OUT
 check "render of no file" same_picture render "@$out/none.qmo" =OUT
 check "thumbnail of a bitmap" same_picture thumbnail @mat/00022007.bmp =OUT
+# Without a display Wine makes no window, so no context: one line and no file, as for a
+# Linux without EGL; a texture's thumbnail needs no GL.
+without_display() {  # COMMAND INPUT
+  (unset DISPLAY; qmo_wine_run "$tool" "$1" "$(qmo_wine_path "$2")" "$(qmo_wine_path "$out/win.png")")
+}
+no_display() {
+  local status=0
+  rm -f "$out/win.png"
+  without_display render "$game/airship.qmo" >/dev/null 2>"$out/win.raw" || status=$?
+  as_linux_text <"$out/win.raw" >"$out/win.err"
+  [ "$status" = 1 ] && [ "$(cat "$out/win.err")" = "No WGL context: no hidden window" ] && [ ! -e "$out/win.png" ] &&
+    without_display thumbnail "$game/mat/00022000.gct" >/dev/null && [ -f "$out/win.png" ]
+}
+check "render without a display" no_display
 past_limit() {
   LP_NUM_THREADS=1 same_picture thumbnail -s 4096 "@$out/big/big.qmo" =OUT &&
     grep -qx "$out/big/big.qmo: no thumbnail after 10 s; given up" "$out/win.err"

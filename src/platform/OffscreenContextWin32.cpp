@@ -10,8 +10,11 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"qmoOffscreenGl";
 
+// The system's reason where the failing call left one: the steps start with none
+// pending, as Wine's window creation without a display sets none.
 [[noreturn]] void Fail(const std::string& what) {
-    throw EOffscreenError("No WGL context: " + what + " (" + SystemErrorText(LastSystemError()) + ")");
+    const int err = LastSystemError();
+    throw EOffscreenError("No WGL context: " + what + (err ? " (" + SystemErrorText(err) + ")" : ""));
 }
 
 // Registered once for the process; every context has a window of its own.
@@ -50,6 +53,7 @@ struct OffscreenContext::System {
 OffscreenContext::OffscreenContext() : system_(std::make_unique<System>()), platform_("hidden window") {
     System& s = *system_;
     if (!RegisterWindowClass()) Fail("no window class");
+    ::SetLastError(ERROR_SUCCESS);
     s.window = ::CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"qmotool", WS_POPUP | WS_CLIPCHILDREN |
                                  WS_CLIPSIBLINGS, 0, 0, 1, 1, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!s.window) Fail("no hidden window");
