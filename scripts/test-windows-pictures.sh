@@ -31,13 +31,14 @@ as_linux_text() {  # the Windows program's standard error, its Z:\ paths as Unix
     perl -pe 's{Z:([\\/][^\s:]*)}{my $p = $1; $p =~ tr{\\}{/}; $p}ge' || true
 }
 # qmotool ARGS on both builds: "@FILE" a file of the sample game (or an absolute path),
-# "=OUT" the PNG written. The same status, standard error and PNG bytes; no PNG on
+# "%FILE" the same as a file:// URI (file:///Z:/... on Windows), "=OUT" the PNG written. The same status, standard error and PNG bytes; no PNG on
 # either side when it fails.
 same_picture() {
   local a f lin_args=() win_args=() lin_status=0 win_status=0 pid
   for a in "$@"; do
     case $a in
       @*) f=${a#@}; [[ $f = /* ]] || f=$game/$f; lin_args+=("$f"); win_args+=("$(qmo_wine_path "$f")") ;;
+      %*) f=$game/${a#%}; lin_args+=("file://$f"); win_args+=("file:///Z:$f") ;;
       =OUT) lin_args+=("$out/lin.png"); win_args+=("$(qmo_wine_path "$out/win.png")") ;;
       *) lin_args+=("$a"); win_args+=("$a") ;;
     esac
@@ -59,6 +60,7 @@ pictures=(
   "render --background transparent --turn 0,90,45 --game-dir @. @flag.qmo =OUT"
   "thumbnail @airship.qmo =OUT"
   "thumbnail -s 100 @mat/00022000.gct =OUT"
+  "thumbnail -s 64 %helm.qmo =OUT"
 )
 for p in "${pictures[@]}"; do
   read -ra args <<<"$p"

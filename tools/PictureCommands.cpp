@@ -12,6 +12,7 @@
 #include "view/ModelPicture.h"
 #include "view/OffscreenGl.h"
 
+#include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/FilesReplaced.h"
 #include "platform/Paths.h"
@@ -22,6 +23,7 @@
 
 #include <GL/gl.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -167,11 +169,16 @@ bool IsGct(const std::string& path) {
     return std::memcmp(magic, "CRGB____", 8) == 0;
 }
 
-// A file:// URI's path as the bytes it encodes ("%FF" is the byte 0xFF).
+// A file:// URI's path as the bytes it encodes ("%FF" is the byte 0xFF); where paths
+// start with a drive, "file:///C:/x" is "C:/x".
 std::optional<std::string> LocalFileOfUri(const std::string& uri) {
     const QUrl url(QString::fromStdString(uri));
     if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    std::string path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    const bool drive = path.size() >= 3 && path[0] == '/' && std::isalpha(static_cast<unsigned char>(path[1])) &&
+                       path[2] == ':';
+    if (drive && qmo::SystemHasDrives()) path.erase(0, 1);
+    return path;
 }
 
 }  // namespace
