@@ -40,6 +40,10 @@ bool TruncateFile(FileHandle h, uint64_t size);
 // The file's bytes on disk (data, not necessarily its times).
 bool SyncFile(FileHandle h);
 bool CloseFile(FileHandle h);
+// A C runtime descriptor that takes the handle over (for readers such as QFile), or -1
+// with the handle closed; and the descriptor's close.
+int DescriptorOf(FileHandle h);
+bool CloseDescriptor(int fd);
 // An exclusive lock held until the file closes, refused at once when another holds one.
 // A file system without locks counts as locked.
 bool LockFileExclusive(FileHandle h);

@@ -40,7 +40,7 @@ void WriteAll(FileHandle h, const void* src, size_t n) {
 }  // namespace
 
 int OpenRegularFile(const std::string& systemPath) {
-    return static_cast<int>(OpenChecked(NativePath(systemPath), FileAccess::Read));
+    return DescriptorOf(OpenChecked(NativePath(systemPath), FileAccess::Read));
 }
 
 UntypedFile::~UntypedFile() {

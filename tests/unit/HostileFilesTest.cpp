@@ -6,6 +6,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -69,6 +71,13 @@ std::vector<std::vector<std::string>> Writers(const std::string& game, const std
     return runs;
 }
 
+// Whether the directory holds an entry of exactly this name.
+bool Lists(const std::string& dir, const std::string& name) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string() == name) return true;
+    return false;
+}
+
 bool IsPng(const std::string& path) {
     const Bytes b = ReadFile(path);
     return b.size() > 8 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
@@ -77,6 +86,8 @@ bool IsPng(const std::string& path) {
 }  // namespace
 
 TEST(HostileFiles, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItWas) {
+    QMO_SKIP_ON_WINDOWS("named pipes, devices and symbolic links");
+#ifndef _WIN32
     TempDir d, scratch;
     WriteGame(d.Path());
     ASSERT_EQ(::mkfifo(d.File("pipe.glb").c_str(), 0600), 0);
@@ -106,9 +117,12 @@ TEST(HostileFiles, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItWas) {
     }
     for (const auto& e : fs::directory_iterator(d.Path()))
         EXPECT_NE(e.path().filename().string().rfind(".qmotool-", 0), 0u) << e.path();
+#endif
 }
 
 TEST(HostileFiles, ALinkToARegularFileIsWrittenThroughAndStaysALink) {
+    QMO_SKIP_ON_WINDOWS("symbolic links");
+#ifndef _WIN32
     TempDir d, scratch;
     WriteGame(d.Path());
     fs::create_directory(d.File("real"));
@@ -122,9 +136,12 @@ TEST(HostileFiles, ALinkToARegularFileIsWrittenThroughAndStaysALink) {
         EXPECT_TRUE(fs::is_symlink(d.File("link.glb")));
         EXPECT_GT(fs::file_size(d.File("real/target.glb")), 3u);
     }
+#endif
 }
 
 TEST(HostileFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
+    QMO_SKIP_ON_WINDOWS("named pipes and devices");
+#ifndef _WIN32
     TempDir d, scratch;
     WriteGame(d.Path());
     struct Kind {
@@ -161,9 +178,11 @@ TEST(HostileFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
     }
     EXPECT_FALSE(fs::exists(d.File("o.png")));
     EXPECT_FALSE(fs::exists(d.File("o.qmo")));
+#endif
 }
 
 TEST(HostileFiles, NamesThatAreNotUtf8AreTheBytesGiven) {
+    QMO_SKIP_ON_WINDOWS("names that are not UTF-8 (Windows names are UTF-16)");
     TempDir d, scratch;
     const std::string game = d.File("game\xff");
     WriteGame(game);
@@ -207,7 +226,7 @@ TEST(HostileFiles, TheInputIsKnownByItsFileNotItsName) {
     TempDir d, scratch;
     WriteGame(d.Path());
     const std::string gct = d.File("mat/00022000.gct"), other = d.File("hard.png");
-    ASSERT_EQ(::link(gct.c_str(), other.c_str()), 0);
+    fs::create_hard_link(gct, other);
     const Bytes before = ReadFile(gct);
     const ToolRun r = Qmotool({"texture", gct, other}, scratch);
     EXPECT_EQ(r.status, 1);
@@ -226,8 +245,9 @@ TEST(HostileFiles, OutputFoldersAndFilesInAnotherCaseAreTheOnesWritten) {
         const ToolRun run = Qmotool(args, scratch, d.Path());
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_GT(fs::file_size(d.File("OUT/RESULT.GLB")), 3u);
-        EXPECT_FALSE(fs::exists(d.File("out")));
-        EXPECT_FALSE(fs::exists(d.File("OUT/result.glb")));
+        // By the names listed: a file system that ignores case finds "out" too.
+        EXPECT_FALSE(Lists(d.Path(), "out"));
+        EXPECT_FALSE(Lists(d.File("OUT"), "result.glb"));
     }
     // The recipe itself: a texture packed into a game's upper-case MAT folder.
     fs::rename(d.File("mat"), d.File("MAT"));
@@ -237,6 +257,7 @@ TEST(HostileFiles, OutputFoldersAndFilesInAnotherCaseAreTheOnesWritten) {
 }
 
 TEST(HostileFiles, TwoInputsOfABatchWithOneOutputFailTheSecond) {
+    QMO_SKIP_ON_WINDOWS("two names that differ only in case");
     TempDir d, scratch;
     WriteGame(d.Path());
     fs::copy_file(d.File("box.qmo"), d.File("box.QMO"));
@@ -268,6 +289,8 @@ TEST(HostileFiles, AModelWithNoFaceToDrawIsNotExported) {
 }
 
 TEST(HostileFiles, AFullDiskKeepsTheEarlierExportWholeAndSaysDiskFull) {
+    QMO_SKIP_ON_WINDOWS("a small tmpfs for a full disk");
+#ifndef _WIN32
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
     TempDir d, scratch;
     WriteGame(d.Path());
@@ -293,6 +316,7 @@ TEST(HostileFiles, AFullDiskKeepsTheEarlierExportWholeAndSaysDiskFull) {
     for (const auto& e : fs::directory_iterator(d.File("small"))) entries += e.path().filename() != "lost+found";
     EXPECT_EQ(entries, 3u);  // m.obj, m.mtl and the texture: no temporary left
     ::umount(d.File("small").c_str());
+#endif
 }
 
 TEST(HostileFiles, ATextureWhoseDataEndsEarlyIsAnErrorNotABlackPicture) {
@@ -310,6 +334,8 @@ TEST(HostileFiles, ATextureWhoseDataEndsEarlyIsAnErrorNotABlackPicture) {
 }
 
 TEST(HostileFiles, ATextureThatIsAPipeIsNamedAndNothingBlocks) {
+    QMO_SKIP_ON_WINDOWS("named pipes");
+#ifndef _WIN32
     TempDir d, scratch;
     WriteGame(d.Path());
     const std::string gct = d.File("mat/00022000.gct");
@@ -323,8 +349,10 @@ TEST(HostileFiles, ATextureThatIsAPipeIsNamedAndNothingBlocks) {
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err, "Cannot read the texture " + gct + ": not a regular file (a named pipe)\n") << args[0];
     }
+#endif
 }
 
+#ifndef _WIN32
 namespace {
 
 // Runs qmotool with a terminal as its standard output and error; what it printed.
@@ -353,8 +381,11 @@ std::string OnATerminal(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+#endif
 
 TEST(HostileFiles, NamesFromAFileReachATerminalEscaped) {
+    QMO_SKIP_ON_WINDOWS("a pseudo-terminal");
+#ifndef _WIN32
     TempDir d;
     Model m;
     m.publicMaterials = {"hull\x1b]0;owned\x07"};
@@ -368,9 +399,12 @@ TEST(HostileFiles, NamesFromAFileReachATerminalEscaped) {
     TempDir scratch;
     const ToolRun r = Qmotool({"info", d.File("esc.qmo")}, scratch);
     EXPECT_NE(r.out.find("Object[0]: box\x1b[2J"), std::string::npos);
+#endif
 }
 
 TEST(HostileFiles, AnInterruptedExportLeavesNoTemporaryFile) {
+    QMO_SKIP_ON_WINDOWS("signals");
+#ifndef _WIN32
     TempDir d;
     WriteGame(d.Path());
     for (int i = 0; i < 40; ++i) fs::copy_file(d.File("box.qmo"), d.File("box" + std::to_string(i) + ".qmo"));
@@ -413,4 +447,5 @@ TEST(HostileFiles, AnInterruptedExportLeavesNoTemporaryFile) {
     const ToolRun r = Qmotool({"export", d.File("box.qmo"), out + "/box.gltf"}, scratch);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(noStaged(out));
+#endif
 }
