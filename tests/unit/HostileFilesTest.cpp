@@ -86,25 +86,25 @@ bool IsPng(const std::string& path) {
 }  // namespace
 
 TEST(HostileFiles, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItWas) {
-    QMO_SKIP_ON_WINDOWS("named pipes, devices and symbolic links");
-#ifndef _WIN32
     TempDir d, scratch;
     WriteGame(d.Path());
-    ASSERT_EQ(::mkfifo(d.File("pipe.glb").c_str(), 0600), 0);
     fs::create_directory(d.File("dir.glb"));
+    struct Case {
+        std::string out, kind;
+        bool isLink;
+    };
+    std::vector<Case> cases {{d.File("dir.glb"), "a directory", false}};
+#ifndef _WIN32  // named pipes, devices and links are POSIX's here
+    ASSERT_EQ(::mkfifo(d.File("pipe.glb").c_str(), 0600), 0);
     fs::create_symlink(d.File("pipe.glb"), d.File("pipelink.glb"));
     const bool root = ::geteuid() == 0;
     if (root) {
         ASSERT_EQ(::mknod(d.File("null.glb").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     }
-    struct Case {
-        std::string out, kind;
-        bool isLink;
-    };
-    std::vector<Case> cases {{d.File("pipe.glb"), "a named pipe", false},
-                             {d.File("pipelink.glb"), "a named pipe", true},
-                             {d.File("dir.glb"), "a directory", false}};
+    cases.insert(cases.begin(),
+                 {{d.File("pipe.glb"), "a named pipe", false}, {d.File("pipelink.glb"), "a named pipe", true}});
     if (root) cases.push_back({d.File("null.glb"), "a device", false});
+#endif
     for (const Case& c : cases) {
         const auto before = fs::symlink_status(c.out).type();
         for (const auto& args : Writers(d.Path(), c.out)) {
@@ -117,7 +117,6 @@ TEST(HostileFiles, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItWas) {
     }
     for (const auto& e : fs::directory_iterator(d.Path()))
         EXPECT_NE(e.path().filename().string().rfind(".qmotool-", 0), 0u) << e.path();
-#endif
 }
 
 TEST(HostileFiles, ALinkToARegularFileIsWrittenThroughAndStaysALink) {
@@ -140,21 +139,25 @@ TEST(HostileFiles, ALinkToARegularFileIsWrittenThroughAndStaysALink) {
 }
 
 TEST(HostileFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
-    QMO_SKIP_ON_WINDOWS("named pipes and devices");
-#ifndef _WIN32
     TempDir d, scratch;
     WriteGame(d.Path());
     struct Kind {
         std::string name, kind;
     };
+#ifdef _WIN32  // named pipes and devices are POSIX's here
+    const std::vector<Kind> kinds {{"dir", "a directory"}};
+#else
     const std::vector<Kind> kinds {{"fifo", "a named pipe"}, {"random", "a device"}, {"dir", "a directory"}};
+#endif
     for (const Kind& k : kinds) {
         for (const char* ext : {".qmo", ".gct", ".png", ".glb"}) {
             const std::string p = d.File(k.name + ext);
+#ifndef _WIN32
             if (k.name == "fifo") {
                 ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
             }
             if (k.name == "random") fs::create_symlink("/dev/urandom", p);
+#endif
             if (k.name == "dir") fs::create_directory(p);
         }
         const std::string model = d.File(k.name + ".qmo"), gct = d.File(k.name + ".gct"), png = d.File(k.name + ".png");
@@ -178,7 +181,6 @@ TEST(HostileFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
     }
     EXPECT_FALSE(fs::exists(d.File("o.png")));
     EXPECT_FALSE(fs::exists(d.File("o.qmo")));
-#endif
 }
 
 TEST(HostileFiles, NamesThatAreNotUtf8AreTheBytesGiven) {
