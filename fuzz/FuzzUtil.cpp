@@ -45,7 +45,9 @@ void RemoveOrphanScratch(const std::string& base) {
 const std::string& ScratchDir() {
     static const std::string dir = [] {
         // Memory-backed where there is one: every run writes its input.
-        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        const std::string base = qmo::SystemHasDrives() ? std::filesystem::temp_directory_path().generic_string()
+                                 : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
+                                                                              : "/tmp";
         RemoveOrphanScratch(base);
         std::string d;
         if (!qmo::CreateUniqueDirectory(base + "/qmofuzz." + std::to_string(qmo::ProcessId()) + ".", d))

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Tests the Windows build under Wine (scripts/build-windows.sh builds it): the
-# Windows-only tests of the platform layer, then qmotool.exe against the Linux qmotool
+# Windows-only tests of the platform layer, the shared unit and export tests (those
+# of what only POSIX has skip, saying why), then qmotool.exe against the Linux qmotool
 # on the sample game the Linux build made: the same info text (line ends aside), the
 # same texture pixels, byte-identical exports and packed textures; then the pictures
 # (scripts/test-windows-pictures.sh, under xvfb-run -a when there is no display).
@@ -21,6 +22,16 @@ check() {  # NAME COMMAND...
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 check windows_tests qmo_wine_run "$win/bin/windows_tests.exe" "--gtest_output=xml:$(qmo_wine_path "$out/windows_tests.xml")"
+# Not yet on Windows, left out until src/app has its Windows rules: the model list
+# decodes names in the ANSI code page, the install mode and the launch paths are POSIX's.
+pending=ModelList.*:InstallMode.SettingsStayBesideTheProgramUnlessItsDirectoryRefusesAndHoldsNone
+pending+=:LaunchArgs.AnExistingPathOpensItsGameDirectoryAndAnythingElseIsNoPath
+run_in() {  # DIR PROGRAM ARGS...: from DIR, on Z:, where the tests' paths without a drive letter are
+  (cd "$1" && shift && qmo_wine_run "$@")
+}
+for t in unit_tests export_tests; do
+  check $t run_in "$win" "$win/bin/$t.exe" "--gtest_filter=-$pending" "--gtest_output=xml:$(qmo_wine_path "$out/$t.xml")"
+done
 
 tool=$win/bin/qmotool.exe
 game=$lin/bin

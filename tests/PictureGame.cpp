@@ -1,6 +1,6 @@
 #include "PictureGame.h"
 
-#include <sys/stat.h>
+#include <filesystem>
 
 using namespace fixtures;
 
@@ -18,7 +18,8 @@ Model BoxModel(int material, int materials) {
 }  // namespace
 
 PictureGame::PictureGame() {
-    ::mkdir(File("mat").c_str(), 0777);
+    std::error_code ec;
+    std::filesystem::create_directory(File("mat"), ec);
     Model multi = BoxModel(0, 3);
     // A second, smaller box poking out of the first: faces hide one another.
     Object inner = CubeObject("inner", 0.45f, 3, 8);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,23 +24,55 @@ private:
     std::string path_;
 };
 
-// Points drive C at a fresh directory for the test's lifetime.
+// Points drive C at a fresh directory for the test's lifetime. On Windows drive C is
+// C:\ itself: what the test adds there is removed at its end.
 class DriveC {
 public:
     DriveC();
     ~DriveC();
-    std::string File(const std::string& name) const { return dir_.File(name); }
-    const std::string& Path() const { return dir_.Path(); }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& Path() const { return path_; }
 
 private:
     TempDir dir_;
+    std::string path_;
     std::string old_;
     bool had_ = false;
+    std::vector<std::string> before_;  // Windows: the entries C:\ held at the start
 };
+
+// The id of a process that has ended and been reaped.
+int64_t GoneProcessId();
+
+#ifdef _WIN32
+inline constexpr const char* kExeSuffix = ".exe";
+#else
+inline constexpr const char* kExeSuffix = "";
+#endif
+
+// What opening a file that another handle holds locked raises: the lock's refusal
+// through the platform's table (EWOULDBLOCK; ERROR_LOCK_VIOLATION on Windows).
+#ifdef _WIN32
+inline constexpr const char* kLockedOutText = "I/O error 33";
+#else
+inline constexpr const char* kLockedOutText = "File access denied";
+#endif
+
+// What opening a file in a folder that does not exist raises: ENOENT's "File not
+// found"; on Windows ERROR_PATH_NOT_FOUND, the table's 3.
+#ifdef _WIN32
+inline constexpr const char* kNoFolderText = "Invalid filename";
+#else
+inline constexpr const char* kNoFolderText = "File not found";
+#endif
+
+// Whether file modes keep this process from writing (not for root; on Windows a
+// directory's mode means nothing).
+bool ModesStopWrites();
 
 // A drive C with no room for the log: a 16 KiB tmpfs when the test may mount one
 // (root), else "meshview.txt" is a link to /dev/full. Either way the log opens, and
-// its first write that reaches the file fails with ENOSPC.
+// its first write that reaches the file fails with ENOSPC. POSIX only.
 class FullDriveC {
 public:
     FullDriveC();
@@ -53,7 +86,8 @@ private:
 };
 
 // A directory nobody may create entries in: a read-only tmpfs for root (whom file
-// modes do not stop), else mode 0555. Works() is false when root cannot mount.
+// modes do not stop), else mode 0555. Works() is false when root cannot mount, and
+// on Windows.
 class ReadOnlyDir {
 public:
     ReadOnlyDir();
@@ -98,6 +132,13 @@ int RunShell(const std::string& command);
 // Runs a program as a file manager or a script would, with no X or Wayland display;
 // extraEnv holds "NAME=value" entries.
 ToolRun RunHeadless(const QString& program, const QStringList& args, const QStringList& extraEnv = {});
+
+// Ends a test that needs what only POSIX systems have as skipped on Windows, saying why.
+#ifdef _WIN32
+#define QMO_SKIP_ON_WINDOWS(why) GTEST_SKIP() << "POSIX only: " << why
+#else
+#define QMO_SKIP_ON_WINDOWS(why) static_cast<void>(0)
+#endif
 
 // Runs qmotool as a script or a file manager would: with no X or Wayland display, the
 // arguments passed as the bytes given (names that are not UTF-8 too), extraEnv's

@@ -8,6 +8,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
+#include "platform/FsPath.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -68,17 +69,17 @@ int All(const Args& a) {
     const std::string gameDir = a.positional[0], outDir = a.positional[1];
     const ExportFormat format = a.format.value_or(ExportFormat::Glb);
     // A directory that is not there would list no models: say so rather than export none.
-    if (!std::filesystem::is_directory(NativePath(gameDir))) throw Exception(gameDir + ": no such directory");
+    if (!std::filesystem::is_directory(FsPath(NativePath(gameDir)))) throw Exception(gameDir + ": no such directory");
     std::vector<std::string> models = FindFiles(gameDir + "/*.qmo");
     std::sort(models.begin(), models.end());
-    std::filesystem::create_directories(NativePath(outDir));
+    std::filesystem::create_directories(FsPath(NativePath(outDir)));
     ExportOptions options = a.options;
     options.gameDir = gameDir;
     options.pngThreads = 1;  // the models run in parallel already
     const int jobs = a.jobs.value_or(DefaultJobs());
     std::vector<std::string> outs;
     for (const std::string& m : models)
-        outs.push_back((std::filesystem::path(outDir) / std::filesystem::path(m).stem()).string() + ExtensionOf(format));
+        outs.push_back(PathString(FsPath(outDir) / FsPath(m).stem()) + ExtensionOf(format));
     const std::vector<std::string> clashes = OutputClashes(models, outs);
     auto report = ReportFor(stderr);
     const BatchSummary sum = RunBatch(models, jobs, [&](size_t i) {

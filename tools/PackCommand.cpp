@@ -11,6 +11,7 @@
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "texture/GctWriter.h"
+#include "platform/FsPath.h"
 
 #include <QImage>
 
@@ -78,21 +79,21 @@ void PackOne(const std::string& in, const std::string& out, const PackSettings& 
 // Every *.png of inDir (any case) into outDir, keeping the stem.
 int PackAll(const std::string& inDir, const std::string& outDir, const PackSettings& how, int jobs) {
     // A folder that is not there would list no images: say so rather than pack none.
-    if (!std::filesystem::is_directory(qmo::NativePath(inDir))) {
+    if (!std::filesystem::is_directory(qmo::FsPath(qmo::NativePath(inDir)))) {
         std::cerr << inDir << ": no such directory\n";
         return 1;
     }
     std::vector<std::string> images = qmo::FindFiles(inDir + "/*.png");
     std::sort(images.begin(), images.end());
     std::error_code ec;
-    std::filesystem::create_directories(qmo::NativePath(outDir), ec);
+    std::filesystem::create_directories(qmo::FsPath(qmo::NativePath(outDir)), ec);
     if (ec) {
         std::cerr << outDir << ": " << ec.message() << '\n';
         return 1;
     }
     std::vector<std::string> outs;
     for (const std::string& image : images)
-        outs.push_back((std::filesystem::path(outDir) / std::filesystem::path(image).stem()).string() + ".gct");
+        outs.push_back(qmo::PathString(qmo::FsPath(outDir) / qmo::FsPath(image).stem()) + ".gct");
     const std::vector<std::string> clashes = qmo::OutputClashes(images, outs);
     auto report = qmo::ReportFor(stderr);
     const qmo::BatchSummary sum = qmo::RunBatch(

@@ -17,6 +17,7 @@
 #include "platform/FilesReplaced.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/FsPath.h"
 
 #include <QImage>
 #include <QUrl>
@@ -84,7 +85,7 @@ struct ModelRequest {
 QImage RenderModel(const ModelRequest& r) {
     qmo::RequireRegularInput(r.model);
     std::string dir = r.gameDir;
-    if (dir.empty()) dir = std::filesystem::absolute(r.model).parent_path().string();
+    if (dir.empty()) dir = qmo::PathString(std::filesystem::absolute(qmo::FsPath(r.model)).parent_path());
     std::optional<qmo::TOffscreenGl> gl;  // declared first: the picture's textures go while it is current
     qmo::TModelPicture picture(qmo::MaterialDirIn(dir), Warn);
     picture.Load(r.model, r.startingMat);
@@ -152,7 +153,7 @@ int Render(const Arguments& a) {
 namespace {
 
 bool HasExtension(const std::string& path, const char* ext) {
-    return qmo::AsciiLower(std::filesystem::path(path).extension().string()) == ext;
+    return qmo::AsciiLower(qmo::PathString(qmo::FsPath(path).extension())) == ext;
 }
 
 // A texture by its extension or, as the MIME type may have been found, by its magic.

@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FilesReplaced.h"
 #include "platform/Format.h"
+#include "platform/Process.h"
 
 #include <iostream>
 #include <string>
@@ -29,7 +30,7 @@ int Usage(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = qmo::ProgramArguments(argc, argv);
     if (args.empty()) return Usage("no command given");
     if (args[0] == "--help" || args[0] == "-h") {
         std::cout << qmotool::UsageText();

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/FilesReplaced.h"
 #include "platform/Paths.h"
+#include "platform/FsPath.h"
 
 #include <filesystem>
 #include <memory>
@@ -14,7 +15,7 @@
 namespace qmo {
 
 std::string MaterialDirFor(const std::string& modelPath, const std::string& gameDir) {
-    return MaterialDirIn(gameDir.empty() ? std::filesystem::path(modelPath).parent_path().string() : gameDir);
+    return MaterialDirIn(gameDir.empty() ? PathString(FsPath(modelPath).parent_path()) : gameDir);
 }
 
 namespace {

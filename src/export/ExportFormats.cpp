@@ -3,6 +3,7 @@
 #include "export/GltfWriter.h"
 #include "export/ObjWriter.h"
 #include "platform/Paths.h"
+#include "platform/FsPath.h"
 
 #include <filesystem>
 
@@ -31,7 +32,7 @@ const ExportFormatEntry& EntryOf(ExportFormat format) {
 }
 
 std::optional<ExportFormat> ExportFormatOf(const std::string& path) {
-    const std::string ext = AsciiLower(std::filesystem::path(path).extension().string());
+    const std::string ext = AsciiLower(PathString(FsPath(path).extension()));
     for (const ExportFormatEntry& e : kFormats)
         if (ext == e.extension) return e.format;
     return std::nullopt;
@@ -40,8 +41,8 @@ std::optional<ExportFormat> ExportFormatOf(const std::string& path) {
 const char* ExtensionOf(ExportFormat format) { return EntryOf(format).extension; }
 
 std::vector<std::string> SideFilesOf(const std::string& outPath, ExportFormat format) {
-    const std::filesystem::path p(outPath);
-    const std::string base = (p.parent_path() / p.stem()).string();
+    const std::filesystem::path p = FsPath(outPath);
+    const std::string base = PathString(p.parent_path() / p.stem());
     std::vector<std::string> files;
     for (const char* ext : EntryOf(format).sideExtensions) files.push_back(base + ext);
     return files;

@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/FilesReplaced.h"
+#include "platform/FsPath.h"
 
 #include <QString>
 
@@ -227,9 +228,9 @@ std::vector<uint8_t> GlbBytes(const ExportScene& scene, const EncodedImages& png
 
 void WriteGltfFiles(const ExportScene& scene, const EncodedImages& pngs, const std::string& outPath,
                     const std::string& generator) {
-    const std::filesystem::path out(outPath);
-    const std::string dir = out.has_parent_path() ? out.parent_path().string() + "/" : std::string();
-    const std::string stem = out.stem().string();
+    const std::filesystem::path out = FsPath(outPath);
+    const std::string dir = out.has_parent_path() ? PathString(out.parent_path()) + "/" : std::string();
+    const std::string stem = PathString(out.stem());
     const std::vector<SideImage> images = PlaceSideImages(dir, stem, scene, pngs);
     SaveSideImages(dir, images, pngs);
     tinygltf::Model m = BuildModel(scene, generator, [&](tinygltf::Model&, size_t i, tinygltf::Image& image) {
@@ -241,7 +242,7 @@ void WriteGltfFiles(const ExportScene& scene, const EncodedImages& pngs, const s
     std::vector<uint8_t> json, bin;
     {
         StagingDir tmp(dir.empty() ? "." : dir);
-        const std::string tmpJson = tmp.File(out.filename().string());
+        const std::string tmpJson = tmp.File(PathString(out.filename()));
         const std::string tmpBin = tmp.File(m.buffers[0].uri);
         if (!Writer().WriteGltfSceneToFile(&m, tmpJson, false, false, true, false))
             throw Exception("Cannot write " + outPath);

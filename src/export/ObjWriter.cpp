@@ -3,6 +3,7 @@
 #include "export/OutputFiles.h"
 #include "export/RoundTrip.h"
 #include "export/SideFiles.h"
+#include "platform/FsPath.h"
 
 #include <filesystem>
 
@@ -32,11 +33,11 @@ std::string ObjName(const std::string& name) {
 
 void WriteObjFiles(const ExportScene& scene, const EncodedImages& pngs, const std::string& outPath,
                    const std::string& generator) {
-    const std::filesystem::path out(outPath);
-    const std::string dir = out.has_parent_path() ? out.parent_path().string() + "/" : std::string();
-    const std::string mtlName = out.stem().string() + ".mtl";
+    const std::filesystem::path out = FsPath(outPath);
+    const std::string dir = out.has_parent_path() ? PathString(out.parent_path()) + "/" : std::string();
+    const std::string mtlName = PathString(out.stem()) + ".mtl";
 
-    const std::vector<SideImage> images = PlaceSideImages(dir, out.stem().string(), scene, pngs);
+    const std::vector<SideImage> images = PlaceSideImages(dir, PathString(out.stem()), scene, pngs);
     SaveSideImages(dir, images, pngs);
     std::string mtl = "# " + generator + "\n";
     for (const ExportMaterial& m : scene.materials) {

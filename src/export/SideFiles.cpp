@@ -1,6 +1,7 @@
 #include "export/SideFiles.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FsPath.h"
 
 #include <cctype>
 #include <filesystem>
@@ -16,12 +17,13 @@ enum class Slot { Free, Same, Taken };
 Slot Check(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::error_code ec;
     // A link that leads nowhere is somebody's too.
-    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) return Slot::Free;
-    const auto st = std::filesystem::status(path, ec);
+    const std::filesystem::path p = FsPath(path);
+    if (std::filesystem::symlink_status(p, ec).type() == std::filesystem::file_type::not_found) return Slot::Free;
+    const auto st = std::filesystem::status(p, ec);
     // Anything else but a regular file of that size holds something else: never touched.
-    if (st.type() != std::filesystem::file_type::regular || std::filesystem::file_size(path, ec) != bytes.size())
+    if (st.type() != std::filesystem::file_type::regular || std::filesystem::file_size(p, ec) != bytes.size())
         return Slot::Taken;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(p, std::ios::binary);
     const std::vector<uint8_t> have {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return in.bad() || have != bytes ? Slot::Taken : Slot::Same;
 }

@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "platform/FsPath.h"
 
 #include "platform/Files.h"
 
@@ -133,6 +134,10 @@ bool TruncateFile(FileHandle h, uint64_t size) { return ::ftruncate(Fd(h), stati
 bool SyncFile(FileHandle h) { return ::fdatasync(Fd(h)) == 0 || errno == EINVAL; }
 
 bool CloseFile(FileHandle h) { return ::close(Fd(h)) == 0; }
+
+std::filesystem::path FsPath(const std::string& path) { return std::filesystem::path(path); }
+
+std::string PathString(const std::filesystem::path& path) { return path.string(); }
 
 int DescriptorOf(FileHandle h) { return Fd(h); }
 

@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "platform/FsPath.h"
 
 #include "platform/Files.h"
 
@@ -178,6 +179,15 @@ bool SyncFile(FileHandle h) { return ::FlushFileBuffers(H(h)) != 0 || ::GetLastE
 
 bool CloseFile(FileHandle h) { return ::CloseHandle(H(h)) != 0; }
 
+std::filesystem::path FsPath(const std::string& path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string PathString(const std::filesystem::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
 int DescriptorOf(FileHandle h) {
     const int fd = ::_open_osfhandle(h, _O_RDONLY | _O_BINARY);
     if (fd < 0) {
@@ -264,7 +274,23 @@ bool MakeDirectory(const std::string& native) {
     return ::CreateDirectoryW(Wide(native).c_str(), nullptr) != 0 || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
-bool RemoveFile(const std::string& native) { return ::DeleteFileW(Wide(native).c_str()) != 0; }
+// As unlink(2): a read-only file goes too (a library's _wopen without a mode makes one).
+bool RemoveFile(const std::string& native) {
+    const std::wstring w = Wide(native);
+    if (::DeleteFileW(w.c_str())) return true;
+    const DWORD err = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(w.c_str());
+    if (err != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
+        !::SetFileAttributesW(w.c_str(), attributes & ~DWORD {FILE_ATTRIBUTE_READONLY})) {
+        ::SetLastError(err);
+        return false;
+    }
+    if (::DeleteFileW(w.c_str())) return true;
+    const DWORD again = ::GetLastError();
+    ::SetFileAttributesW(w.c_str(), attributes);
+    ::SetLastError(again);
+    return false;
+}
 
 bool RemoveDirectory(const std::string& native) { return ::RemoveDirectoryW(Wide(native).c_str()) != 0; }
 

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/SystemError.h"
+#include "platform/FsPath.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -69,7 +70,7 @@ void RemoveStaleEntries(const std::string& dir) {
     }
     for (const std::string& p : stale) {
         std::error_code ec;
-        std::filesystem::remove_all(p, ec);
+        std::filesystem::remove_all(FsPath(p), ec);
     }
 }
 

@@ -1,13 +1,14 @@
 #pragma once
-// Windows virtual-key codes, mapped from Qt's key codes in one place.
+// Windows virtual-key codes, mapped from Qt's key codes in one place. Names of their
+// own: <windows.h> defines VK_... as macros.
 #include <cstdint>
 
 namespace qmo {
 
 enum VirtualKey : int {
-    VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
-    VK_OEM_PLUS = 0xBB, VK_OEM_MINUS = 0xBD, VK_APPS = 0x5D, VK_NUMPAD0 = 0x60, VK_NUMPAD2 = 0x62, VK_NUMPAD4 = 0x64, VK_NUMPAD5 = 0x65, VK_NUMPAD6 = 0x66,
-    VK_NUMPAD7 = 0x67, VK_NUMPAD8 = 0x68, VK_NUMPAD9 = 0x69, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D,
+    kVkPrior = 0x21, kVkNext = 0x22, kVkHome = 0x24, kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28,
+    kVkOemPlus = 0xBB, kVkOemMinus = 0xBD, kVkApps = 0x5D, kVkNumpad0 = 0x60, kVkNumpad2 = 0x62, kVkNumpad4 = 0x64, kVkNumpad5 = 0x65, kVkNumpad6 = 0x66,
+    kVkNumpad7 = 0x67, kVkNumpad8 = 0x68, kVkNumpad9 = 0x69, kVkAdd = 0x6B, kVkSubtract = 0x6D,
 };
 
 // 0 for keys without a code here. `keypad`: the key came with the keypad modifier

@@ -3,8 +3,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace qmo {
+
+// The arguments after the program's name as path strings: argv's bytes on POSIX; on
+// Windows the command line's own words in UTF-8 (argv has them in the ANSI code page).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 int64_t ProcessId();
 // True when no process has the id (one that exists but is another user's counts as alive).

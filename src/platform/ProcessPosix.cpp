@@ -9,6 +9,8 @@
 
 namespace qmo {
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
+
 int64_t ProcessId() { return static_cast<int64_t>(::getpid()); }
 
 bool ProcessGone(int64_t pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }

@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include <windows.h>
+#include <shellapi.h>
 #include <io.h>
 
 #include <cstdlib>
@@ -16,6 +17,21 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
     return TRUE;
 }
 }  // namespace
+
+std::vector<std::string> ProgramArguments(int, char**) {
+    int n = 0;
+    wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+    std::vector<std::string> args;
+    for (int i = 1; words && i < n; ++i) {
+        const int len = ::WideCharToMultiByte(CP_UTF8, 0, words[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string s(static_cast<size_t>(len > 0 ? len : 1), '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, words[i], -1, s.data(), len, nullptr, nullptr);
+        s.resize(s.size() - 1);  // the terminating zero
+        args.push_back(s);
+    }
+    if (words) ::LocalFree(words);
+    return args;
+}
 
 int64_t ProcessId() { return static_cast<int64_t>(::GetCurrentProcessId()); }
 

@@ -291,7 +291,7 @@ void TfrmMeshView::keyPressEvent(QKeyEvent* e) {
     frameErrors_.Guarded([=, this] { FormKeyDown(key, ctrl); });
     // The keyboard's menu key opens the popup menu as the right button does: at the
     // mouse when it is over the window, else at the window's corner.
-    if (key == VK_APPS) {
+    if (key == kVkApps) {
         const QPoint mouse = QCursor::pos();
         menu_->popup(geometry().contains(mouse) ? mouse : mapToGlobal(QPoint(0, 0)));
     }

@@ -165,7 +165,7 @@ TEST(ExportOne, ErrorsWarningsAndUsageSayWhatHappened) {
     // An output that cannot be written.
     r = Qmotool("export " + ship + " " + d.File("nodir/o.glb"), scratch);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Cannot write " + d.File("nodir/o.glb") + ": File not found\n");
+    EXPECT_EQ(r.err, "Cannot write " + d.File("nodir/o.glb") + ": " + testutil::kNoFolderText + "\n");
 }
 
 TEST(BatchRunner, RunsJobsAtOnceCountsFailuresAndReportsEachItem) {
@@ -287,7 +287,11 @@ TEST(ExportSideFiles, AFolderFullOfOtherImagesOfOneNameIsRefused) {
     // Other bytes, a directory and a link that leads nowhere all count as taken.
     WriteFile(out.File("m.00022000.png"), Bytes {'x'});
     std::filesystem::create_directory(out.File("m.00022000-2.png"));
+#ifdef _WIN32  // links need a privilege there: other bytes stand in
+    WriteFile(out.File("m.00022000-3.png"), Bytes {'x'});
+#else
     std::filesystem::create_symlink(out.File("nowhere"), out.File("m.00022000-3.png"));
+#endif
     for (int n = 4; n <= 1000; ++n) WriteFile(out.File("m.00022000-" + std::to_string(n) + ".png"), Bytes {'x'});
     const ToolRun r = Qmotool("export " + game.File("m.qmo") + " " + out.File("m.gltf"), scratch);
     EXPECT_EQ(r.status, 1);

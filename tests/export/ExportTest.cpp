@@ -44,9 +44,11 @@ TEST(ExportValidator, TheSampleGameAsGlbAndGltfHasNoErrorsOrWarnings) {
                 EXPECT_EQ(r.err, "") << model;
         }
     }
+#ifndef _WIN32  // the validator runs on node, a program of the Linux build's
     std::string report;
     EXPECT_TRUE(ValidateGltf(files, report)) << report;
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 10) << report;  // one line per file, no issue lines
+#endif
 }
 
 TEST(ExportReadBack, EveryFormatReadsBackWithItsMeshesFacesMaterialsAndNames) {
@@ -56,11 +58,13 @@ TEST(ExportReadBack, EveryFormatReadsBackWithItsMeshesFacesMaterialsAndNames) {
         std::filesystem::create_directories(d.File(ext));
         const std::string out = d.File(ext + "/airship" + ext);
         ASSERT_EQ(Qmotool("export " + kSample + "/airship.qmo " + out, d).status, 0) << ext;
+#ifndef _WIN32  // assimp is a program of the Linux build's
         // assimp, an independent reader: four objects of 2, 1, 3 and 2 materials.
         const AssimpCounts c = AssimpInfo(out, d);
         EXPECT_EQ(c.meshes, 8) << ext;
         EXPECT_EQ(c.faces, 904) << ext;
         EXPECT_EQ(c.materials, 6) << ext;
+#endif
         const ReadBack r = ext == ".obj" ? ReadObj(out) : ReadGltf(out);
         EXPECT_EQ(r.triangles.size(), 904u) << ext;
         EXPECT_EQ(r.nodeNames, (std::vector<std::string> {"envelope", "fins", "gondola", "engines"})) << ext;

@@ -426,6 +426,7 @@ TEST(ImportHostile, ABrokenGltfGivesAClearErrorAndNoOutput) {
     EXPECT_FALSE(std::filesystem::exists(scratch.File("out.qmo")));
     EXPECT_EQ(Listing(scratch.Path()), (std::vector<std::string> {"bad.gltf", "err", "out"}));
 
+#ifndef _WIN32  // devices and links are POSIX's here
     // A buffer that names a device is not read.
     std::filesystem::create_symlink("/dev/zero", scratch.File("zero.bin"));
     const std::string device = R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":12,"uri":"zero.bin"}]})";
@@ -434,6 +435,7 @@ TEST(ImportHostile, ABrokenGltfGivesAClearErrorAndNoOutput) {
     EXPECT_EQ(d.status, 1);
     EXPECT_NE(d.err.find("zero.bin is not a file of at most 1 GiB"), std::string::npos) << d.err;
     EXPECT_FALSE(std::filesystem::exists(scratch.File("out.qmo")));
+#endif
 }
 
 TEST(ImportHostile, ABrokenObjNamesItsLine) {

@@ -1,10 +1,13 @@
 #include "TerminalText.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 
@@ -27,6 +30,8 @@ TEST(TerminalText, ControlsAndBytesThatAreNotUtf8AreEscapedTheRestKept) {
 }
 
 TEST(TerminalText, OnlyATerminalGetsTheEscapes) {
+    QMO_SKIP_ON_WINDOWS("a pseudo-terminal");
+#ifndef _WIN32
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
@@ -39,4 +44,5 @@ TEST(TerminalText, OnlyATerminalGetsTheEscapes) {
     std::fclose(tty);
     std::fclose(file);
     ::close(master);
+#endif
 }

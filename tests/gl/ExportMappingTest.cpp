@@ -41,7 +41,7 @@ Bytes ShapeModel(const std::array<uint16_t, 4>& materials) {
     Object o;
     o.name = "shape";
     for (int f = 0; f < 4; ++f) {
-        Polygon p;
+        fixtures::Polygon p;
         p.normalIndex = f;
         p.materialIndex = materials[size_t(f)];
         for (int k = 0; k < 3; ++k) {
@@ -235,7 +235,7 @@ TEST(ExportMapping, MaterialsPastTheSlotsShowTheTextureTheViewerLeftBound) {
     for (int f = 0; f < 34; ++f) {
         m.publicMaterials.push_back("m");
         const float x = -0.95f + 0.32f * float(f % 6), y = -0.95f + 0.32f * float(f / 6);
-        Polygon p;
+        fixtures::Polygon p;
         p.normalIndex = 0;
         p.materialIndex = uint16_t(f);
         const float corners[3][2] = {{x, y}, {x, y + 0.28f}, {x + 0.28f, y + 0.28f}};  // clockwise: shown

@@ -40,11 +40,11 @@ TEST(Keys, LetterKeysAreTheirLatinLetterOrTheUsLetterAtTheirPlace) {
         {"AZERTY comma, at US M", Qt::Key_Comma, kM, 0},  // not a letter: no letter code
         {"Russian letter off the letter rows", 0x0401, kGrave, 0},  // Ё
         {"Russian letter without a scan code", 0x0424, 0, 0},
-        {"keypad 8", Qt::Key_8, 80, VK_NUMPAD8},
-        {"menu key", Qt::Key_Menu, 135, VK_APPS},
+        {"keypad 8", Qt::Key_8, 80, kVkNumpad8},
+        {"menu key", Qt::Key_Menu, 135, kVkApps},
     };
     for (const auto& c : cases) {
-        const Qt::KeyboardModifiers mods = c.want == VK_NUMPAD8 ? Qt::KeypadModifier : Qt::NoModifier;
+        const Qt::KeyboardModifiers mods = c.want == kVkNumpad8 ? Qt::KeypadModifier : Qt::NoModifier;
         EXPECT_EQ(VirtualKeyOf(Press(c.key, c.scanCode, mods)), c.want) << c.what;
     }
 }

@@ -28,7 +28,7 @@ TEST(LogOnAFullDisk, OneBoxThenTheProgramDrawsOnAndClosesWithItsSettings) {
     Model m;
     m.publicMaterials = {"a", "b"};
     Object o = CubeObject("strip", 1, 2);
-    const Polygon p = o.polygons[0];
+    const fixtures::Polygon p = o.polygons[0];
     o.polygons.assign(2000, p);
     for (size_t i = 0; i < o.polygons.size(); ++i) o.polygons[i].materialIndex = uint16_t(i % 2);
     m.objects = {o};

@@ -5,6 +5,9 @@
 #include <signal.h>
 
 TEST(QuitSignals, EachRunsTheCallbackFromTheEventLoopOnceThenTheDefaultActionIsBack) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: signals (Windows closes on a console control event)";
+#else
     for (int s : {SIGINT, SIGTERM, SIGHUP}) {
         int calls = 0;
         {
@@ -29,4 +32,5 @@ TEST(QuitSignals, EachRunsTheCallbackFromTheEventLoopOnceThenTheDefaultActionIsB
         ::sigaction(s, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_DFL) << s;
     }
+#endif
 }

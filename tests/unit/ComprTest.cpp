@@ -566,7 +566,7 @@ TEST(GctFile, AReadErrorAnywhereEndsTheReadWithItsMessage) {
         for (size_t n = 0; n < file.size(); ++n) {
             testutil::FailingFile in(file, n);
             EXPECT_EQ(testutil::ErrorOf([&] { ReadGctFile(in, px.data(), w, h, [](const std::string&) {}); }),
-                      "I/O error 5")
+                      testutil::kDeviceErrorText)
                 << n;
         }
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace qmo;
 using testutil::DriveC;
 using testutil::SplitCrLf;
@@ -58,7 +60,7 @@ TEST(DiagLog, LinesBeforeOpenAreDroppedAndAFailedOpenStaysClosed) {
     log.Close();
     EXPECT_FALSE(log.IsOpen());
     // A directory where the file should be: the open fails and nothing is written.
-    ASSERT_EQ(::mkdir(c.File("meshview.txt").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(c.File("meshview.txt")));
     try {
         log.Open("C:\\meshview.txt", true);
         ADD_FAILURE();
@@ -70,6 +72,7 @@ TEST(DiagLog, LinesBeforeOpenAreDroppedAndAFailedOpenStaysClosed) {
 }
 
 TEST(DiagLog, TheFirstFailedWriteRaisesOnceAndClosesTheLogAsFailed) {
+    QMO_SKIP_ON_WINDOWS("a full drive C is a small tmpfs or /dev/full");
     // Where the failure shows first: in a line that fills the buffer, or at closing.
     for (const int lines : {100, 20}) {  // 20 KB: past the room, within the buffer
         SCOPED_TRACE(lines);
@@ -160,6 +163,7 @@ TEST(DiagLog, FlushPutsTheLinesSoFarInTheFileAndSaysWhenNewOnesWait) {
 }
 
 TEST(DiagLog, AFailedFlushRaisesOnceAndClosesTheLogAsFailed) {
+    QMO_SKIP_ON_WINDOWS("a full drive C is a small tmpfs or /dev/full");
     testutil::FullDriveC c;
     DiagLog log;
     log.Open("C:\\meshview.txt", true);

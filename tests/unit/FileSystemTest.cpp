@@ -7,12 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 using namespace qmo;
 using fixtures::WriteFile;
@@ -21,16 +20,20 @@ using testutil::TempDir;
 TEST(FileSystem, KindOfNamesEachKindAndFollowsLinksOnlyWhenAsked) {
     const TempDir dir;
     WriteFile(dir.File("file"), {1, 2, 3});
+#ifndef _WIN32  // named pipes, devices and links are POSIX's here
     ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("file", dir.File("link").c_str()), 0);
+#endif
     const struct {
         std::string path;
         bool follow;
         FileKind kind;
     } cases[] = {
         {dir.File("file"), true, FileKind::Regular},  {dir.Path(), true, FileKind::Directory},
+#ifndef _WIN32
         {dir.File("pipe"), true, FileKind::Pipe},     {"/dev/null", true, FileKind::Device},
         {dir.File("link"), true, FileKind::Regular},  {dir.File("link"), false, FileKind::Link},
+#endif
         {dir.File("none"), true, FileKind::None},
     };
     for (const auto& c : cases) EXPECT_EQ(KindOf(c.path, c.follow), c.kind) << c.path;
@@ -41,6 +44,8 @@ TEST(FileSystem, KindOfNamesEachKindAndFollowsLinksOnlyWhenAsked) {
 }
 
 TEST(FileSystem, ReadingRefusesAPipeAtOnceAndADirectoryAsOne) {
+    QMO_SKIP_ON_WINDOWS("named pipes in a directory");
+#ifndef _WIN32
     const TempDir dir;
     ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);  // no writer: a blocking open would hang
     const FileHandle pipe = OpenFile(dir.File("pipe"), FileAccess::Read);
@@ -51,6 +56,7 @@ TEST(FileSystem, ReadingRefusesAPipeAtOnceAndADirectoryAsOne) {
     EXPECT_EQ(IoCodeOfSystemError(pipeErr), kIoAccessDenied);
     EXPECT_EQ(directory, kNoFile);
     EXPECT_EQ(directoryErr, SystemErrorNumber(SystemErrorKind::IsDirectory));
+#endif
 }
 
 TEST(FileSystem, OffsetsBeyondFourGigabytesReachTheFile) {
@@ -77,7 +83,7 @@ TEST(FileSystem, SameFileSeesOneFileUnderTwoNamesAndNotTwoEqualFiles) {
     const TempDir dir;
     WriteFile(dir.File("a"), {1});
     WriteFile(dir.File("b"), {1});
-    ASSERT_EQ(::link(dir.File("a").c_str(), dir.File("hard").c_str()), 0);
+    std::filesystem::create_hard_link(dir.File("a"), dir.File("hard"));
     EXPECT_TRUE(SameFile(dir.File("a"), dir.File("hard")));
     EXPECT_TRUE(SameFile(dir.File("a"), dir.Path() + "/./a"));
     EXPECT_FALSE(SameFile(dir.File("a"), dir.File("b")));
@@ -103,14 +109,11 @@ TEST(FileSystem, ListingLeavesOutTheDotEntriesAndUniqueNamesKeepTheirPrefix) {
 }
 
 TEST(Process, AGoneProcessIsGoneAndThisOneAndTheProgramPathAreKnown) {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    EXPECT_TRUE(ProcessGone(child));
+    EXPECT_TRUE(ProcessGone(testutil::GoneProcessId()));
     EXPECT_FALSE(ProcessGone(ProcessId()));
     EXPECT_EQ(ProcessId(), static_cast<int64_t>(::getpid()));
     const std::string exe = ExecutablePath();
-    EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "unit_tests");
+    EXPECT_EQ(exe.substr(exe.rfind('/') + 1), std::string("unit_tests") + testutil::kExeSuffix);
     const TempDir dir;
     std::FILE* f = std::fopen(dir.File("out").c_str(), "wb");
     ASSERT_TRUE(f);

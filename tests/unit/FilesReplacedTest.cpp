@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -29,13 +31,6 @@ std::vector<std::string> Names(const std::string& dir) {
     return names;
 }
 
-// A process id that is no longer in use: a child that has ended and been reaped.
-pid_t DeadPid() {
-    const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(0);
-    ::waitpid(pid, nullptr, 0);
-    return pid;
-}
 
 }  // namespace
 
@@ -56,7 +51,7 @@ TEST(StagedFiles, AllAppearAtCommitOrNoneWhenOneFails) {
         StagedFiles files;
         files.Add(d.File("a.mtl"), "new", 3);
         EXPECT_EQ(ErrorOf([&] { files.Add(d.File("nodir/a.obj"), "x", 1); }),
-                  "Cannot write " + d.File("nodir/a.obj") + ": File not found");
+                  "Cannot write " + d.File("nodir/a.obj") + ": " + testutil::kNoFolderText);
         EXPECT_NO_THROW(files.Commit());  // nothing is left to commit
     }
     EXPECT_EQ(ReadFile(d.File("a.mtl")), (Bytes {'m', 't', 'l'}));
@@ -68,6 +63,8 @@ TEST(StagedFiles, AllAppearAtCommitOrNoneWhenOneFails) {
 }
 
 TEST(StagedFiles, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
+    QMO_SKIP_ON_WINDOWS("file modes and the umask");
+#ifndef _WIN32
     TempDir d;
     WriteFile(d.File("x"), {1});
     ::chmod(d.File("x").c_str(), 0640);
@@ -77,9 +74,12 @@ TEST(StagedFiles, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
     ::umask(mask);
     EXPECT_EQ(fs::status(d.File("x")).permissions(), fs::perms(0640));
     EXPECT_EQ(fs::status(d.File("y")).permissions(), fs::perms(0666 & ~mask));
+#endif
 }
 
 TEST(StagedFiles, ASignalRemovesWhatWasStagedAndTheNextExportWhatDeadProcessesLeft) {
+    QMO_SKIP_ON_WINDOWS("signals and fork");
+#ifndef _WIN32
     TempDir d;
     const pid_t child = ::fork();
     if (child == 0) {
@@ -104,7 +104,7 @@ TEST(StagedFiles, ASignalRemovesWhatWasStagedAndTheNextExportWhatDeadProcessesLe
 
     // What SIGKILL leaves: a file and a folder of a process that is gone; a live
     // process's are left alone.
-    const std::string dead = std::string(kStagedPrefix) + std::to_string(DeadPid()) + "-";
+    const std::string dead = std::string(kStagedPrefix) + std::to_string(testutil::GoneProcessId()) + "-";
     const std::string live = std::string(kStagedPrefix) + std::to_string(::getppid()) + "-abc";
     WriteFile(d.File(dead + "abc"), {1});
     fs::create_directory(d.File(dead + "dir"));
@@ -112,19 +112,29 @@ TEST(StagedFiles, ASignalRemovesWhatWasStagedAndTheNextExportWhatDeadProcessesLe
     WriteFile(d.File(live), {1});
     ReplaceFile(d.File("new.glb"), "g", 1);
     EXPECT_EQ(Names(d.Path()), (std::vector<std::string> {live, "new.glb"}));
+#endif
 }
 
 TEST(ErrnoText, TheTableFirstThenTheSystemsText) {
+#ifdef _WIN32
+    // Every GetLastError() code is the table's: file not found, access denied, disk full.
+    EXPECT_EQ(ErrnoText(2), "File not found");
+    EXPECT_EQ(ErrnoText(5), "File access denied");
+    EXPECT_EQ(ErrnoText(112), "I/O error 112");
+#else
     EXPECT_EQ(ErrnoText(ENOSPC), "Disk full");
     EXPECT_EQ(ErrnoText(EDQUOT), "Disk full");
     EXPECT_EQ(ErrnoText(EACCES), "File access denied");
     EXPECT_EQ(ErrnoText(ENOENT), "File not found");
     EXPECT_EQ(ErrnoText(EIO), std::strerror(EIO));
+#endif
 }
 
 #include "platform/Bitmap.h"
 
 TEST(Bitmap, APipeOrADeviceIsNoBitmapAndNothingBlocks) {
+    QMO_SKIP_ON_WINDOWS("named pipes and /dev/zero");
+#ifndef _WIN32
     TempDir d;
     ASSERT_EQ(::mkfifo(d.File("pipe.bmp").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", d.File("zero.bmp"));
@@ -132,4 +142,5 @@ TEST(Bitmap, APipeOrADeviceIsNoBitmapAndNothingBlocks) {
         Bitmap b;
         EXPECT_EQ(ErrorOf([&] { b.LoadFromFile(d.File(name)); }), "Bitmap image is not valid: " + d.File(name));
     }
+#endif
 }

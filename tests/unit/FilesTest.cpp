@@ -2,7 +2,9 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SystemError.h"
 
+#include <QByteArray>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,25 +19,28 @@ using testutil::ErrorOf;
 using fixtures::Bytes;
 
 TEST(Paths, DriveCMapsToItsRootAndIsCreated) {
+    QMO_SKIP_ON_WINDOWS("drive C is C:\\ itself on Windows");
     TempDir base;
-    ::setenv("QMOVIEW_DRIVE_C", (base.Path() + "/deep/drive").c_str(), 1);
+    qputenv("QMOVIEW_DRIVE_C", (base.Path() + "/deep/drive").c_str());
     EXPECT_EQ(NativePath("C:\\meshview.txt"), base.Path() + "/deep/drive/meshview.txt");
     EXPECT_TRUE(std::filesystem::is_directory(base.Path() + "/deep/drive"));
     EXPECT_EQ(NativePath("c:\\games\\x\\"), base.Path() + "/deep/drive/games/x/");
     EXPECT_EQ(NativePath("C:vert.wcp"), base.Path() + "/deep/drive/vert.wcp");
-    ::unsetenv("QMOVIEW_DRIVE_C");
+    qunsetenv("QMOVIEW_DRIVE_C");
     EXPECT_EQ(ErrorOf([] { NativePath("D:\\x.qmo"); }), "Invalid filename");
 }
 
 TEST(Paths, DriveCDefaultsToTheXdgDataDirectory) {
+    QMO_SKIP_ON_WINDOWS("drive C is C:\\ itself on Windows");
     TempDir xdg;
-    ::unsetenv("QMOVIEW_DRIVE_C");
-    ::setenv("XDG_DATA_HOME", xdg.Path().c_str(), 1);
+    qunsetenv("QMOVIEW_DRIVE_C");
+    qputenv("XDG_DATA_HOME", xdg.Path().c_str());
     EXPECT_EQ(DriveCRoot(), xdg.Path() + "/qmoview/drive_c");
-    ::unsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_HOME");
 }
 
 TEST(Paths, LooksUpEachComponentIgnoringCase) {
+    QMO_SKIP_ON_WINDOWS("names are looked up in another case by the file system itself on Windows");
     TempDir d;
     std::filesystem::create_directories(d.File("Mat"));
     fixtures::WriteFile(d.File("SHIP.QMO"), {1});
@@ -111,6 +116,9 @@ namespace {
 
 // One step on an input and what it gives: the bytes or count read, the position or
 // size, or the error's message.
+// The table's text of a system error: "I/O error N" with the system's own N.
+std::string IoErrorText(SystemErrorKind kind) { return "I/O error " + std::to_string(SystemErrorNumber(kind)); }
+
 struct Step {
     char op;  // r: Read, c: ReadCounted, s: Seek, p: Position, z: Size, x: Close
     uint64_t arg;
@@ -162,7 +170,7 @@ TEST(MemoryFile, FollowsTheFileRulesForEndOfFileShortReadsSeeksAndClose) {
         {'p', 0, "250000"},
         {'c', 1, "0:"},
         {'r', 1, "Read beyond end of file"},
-        {'s', uint64_t {1} << 63, "I/O error 22"},  // beyond what an offset holds
+        {'s', uint64_t {1} << 63, IoErrorText(SystemErrorKind::InvalidArgument)},  // beyond what an offset holds
         {'p', 0, "250000"},
         {'s', 0, "ok"},
         {'c', 200000, "100000"},
@@ -170,7 +178,7 @@ TEST(MemoryFile, FollowsTheFileRulesForEndOfFileShortReadsSeeksAndClose) {
         {'r', 1, "File access denied"},
         {'c', 1, "File access denied"},
         {'s', 0, "File access denied"},
-        {'z', 0, "I/O error 9"},
+        {'z', 0, IoErrorText(SystemErrorKind::BadHandle)},
         {'p', 0, "100000"},
         {'x', 0, "ok"},
     };
@@ -193,10 +201,10 @@ TEST(UntypedFile, OpenFailuresRaiseTheirIoErrors) {
     UntypedFile f;
     EXPECT_EQ(ErrorOf([&] { f.OpenRead(d.File("missing.qmo")); }), "File not found");
     EXPECT_EQ(ErrorOf([&] { f.OpenRead(d.Path()); }), "File access denied");
-    EXPECT_EQ(ErrorOf([&] { f.OpenRead(d.File("nodir/x")); }), "File not found");
+    EXPECT_EQ(ErrorOf([&] { f.OpenRead(d.File("nodir/x")); }), testutil::kNoFolderText);
     fixtures::WriteFile(d.File("plain"), {1});
     EXPECT_EQ(ErrorOf([&] { f.OpenRead(d.File("plain/x")); }), "Invalid filename");
-    if (::geteuid() != 0) {
+    if (testutil::ModesStopWrites()) {
         ::chmod(d.Path().c_str(), 0500);
         EXPECT_EQ(ErrorOf([&] { f.Create(d.File("new")); }), "File access denied");
         ::chmod(d.Path().c_str(), 0700);
@@ -211,7 +219,7 @@ TEST(TextFile, WritesCrLfLinesAndLocksOutASecondWriter) {
     t.WriteLine("one");
     t.WriteLine("");
     TextFile second;
-    EXPECT_EQ(ErrorOf([&] { second.Open(d.File("log.txt"), true); }), "File access denied");
+    EXPECT_EQ(ErrorOf([&] { second.Open(d.File("log.txt"), true); }), testutil::kLockedOutText);
     t.Close();
     EXPECT_EQ(testutil::ReadText(d.File("log.txt")), "one\r\n\r\n");
     t.Open(d.File("log.txt"), true);

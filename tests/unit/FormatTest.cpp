@@ -74,10 +74,17 @@ TEST(ErrorText, IoCodesAndErrnoMapping) {
         int err;
         const char* text;
     } cases[] = {
+#ifdef _WIN32
+        // GetLastError()'s codes are the table's own: file and path not found, too many
+        // open files, access denied, sharing and lock violations, disk full.
+        {2, "File not found"},    {3, "Invalid filename"}, {4, "Too many open files"}, {5, "File access denied"},
+        {32, "I/O error 32"},     {33, "I/O error 33"},    {112, "I/O error 112"},
+#else
         {ENOENT, "File not found"},      {ENOTDIR, "Invalid filename"},    {ENAMETOOLONG, "Invalid filename"},
         {EMFILE, "Too many open files"}, {EACCES, "File access denied"},  {EROFS, "File access denied"},
         {EISDIR, "File access denied"},  {EWOULDBLOCK, "File access denied"}, {ENOSPC, "Disk full"},
         {EDQUOT, "Disk full"},           {EIO, "I/O error 5"},           {EFBIG, "I/O error 27"},
+#endif
     };
     for (const Case& c : cases) EXPECT_EQ(EInOutError::FromErrno(c.err).Message(), c.text) << c.err;
     EXPECT_EQ(EInOutError(100).Message(), "Read beyond end of file");

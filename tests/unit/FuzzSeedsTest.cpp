@@ -6,15 +6,28 @@
 #include "FuzzUtil.h"
 #include "TestUtil.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+namespace {
+// The path rules' and the dumps' harnesses point drive C at their scratch directory;
+// on Windows drive C is C:\ itself.
+bool ReplaysHere(const std::string& target) {
+#ifdef _WIN32
+    return target != "paths" && target != "dump_restore";
+#else
+    (void)target;
+    return true;
+#endif
+}
+}  // namespace
+
 TEST(FuzzSeeds, EverySeedPassesItsHarnessWithTheExpectedError) {
     for (const fuzz::Target& t : fuzz::Targets()) {
+        if (!ReplaysHere(t.name)) continue;
         const auto seeds = fixtures::Seeds(t.name);
         EXPECT_FALSE(seeds.empty()) << t.name;
         for (size_t i = 0; i < seeds.size(); ++i)
@@ -24,6 +37,7 @@ TEST(FuzzSeeds, EverySeedPassesItsHarnessWithTheExpectedError) {
 
 TEST(FuzzSeeds, KeptFindingsPassTheirHarness) {
     for (const fuzz::Target& t : fuzz::Targets()) {
+        if (!ReplaysHere(t.name)) continue;
         const std::filesystem::path dir = std::filesystem::path(FUZZ_DIR) / "regressions" / t.name;
         if (!std::filesystem::exists(dir)) continue;
         for (const auto& e : std::filesystem::directory_iterator(dir)) {
@@ -39,10 +53,7 @@ TEST(FuzzSeeds, KeptFindingsPassTheirHarness) {
 // processes that are gone are removed, never another name or a live process's.
 TEST(FuzzSeeds, OnlyScratchDirectoriesOfEndedProcessesAreRemoved) {
     testutil::TempDir base;
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    const std::string gone = "qmofuzz." + std::to_string(child) + ".abc";
+    const std::string gone = "qmofuzz." + std::to_string(testutil::GoneProcessId()) + ".abc";
     const std::string alive = "qmofuzz." + std::to_string(::getpid()) + ".abc";
     for (const std::string& d : {gone, alive, std::string("qmofuzz.9Siasy"), std::string("other.1.x")})
         std::filesystem::create_directory(base.File(d));

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -69,6 +71,13 @@ std::vector<std::vector<std::string>> Writers(const std::string& game, const std
     return runs;
 }
 
+// Whether the directory holds an entry of exactly this name.
+bool Lists(const std::string& dir, const std::string& name) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string() == name) return true;
+    return false;
+}
+
 bool IsPng(const std::string& path) {
     const Bytes b = ReadFile(path);
     return b.size() > 8 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
@@ -79,21 +88,23 @@ bool IsPng(const std::string& path) {
 TEST(HostileFiles, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItWas) {
     TempDir d, scratch;
     WriteGame(d.Path());
-    ASSERT_EQ(::mkfifo(d.File("pipe.glb").c_str(), 0600), 0);
     fs::create_directory(d.File("dir.glb"));
+    struct Case {
+        std::string out, kind;
+        bool isLink;
+    };
+    std::vector<Case> cases {{d.File("dir.glb"), "a directory", false}};
+#ifndef _WIN32  // named pipes, devices and links are POSIX's here
+    ASSERT_EQ(::mkfifo(d.File("pipe.glb").c_str(), 0600), 0);
     fs::create_symlink(d.File("pipe.glb"), d.File("pipelink.glb"));
     const bool root = ::geteuid() == 0;
     if (root) {
         ASSERT_EQ(::mknod(d.File("null.glb").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     }
-    struct Case {
-        std::string out, kind;
-        bool isLink;
-    };
-    std::vector<Case> cases {{d.File("pipe.glb"), "a named pipe", false},
-                             {d.File("pipelink.glb"), "a named pipe", true},
-                             {d.File("dir.glb"), "a directory", false}};
+    cases.insert(cases.begin(),
+                 {{d.File("pipe.glb"), "a named pipe", false}, {d.File("pipelink.glb"), "a named pipe", true}});
     if (root) cases.push_back({d.File("null.glb"), "a device", false});
+#endif
     for (const Case& c : cases) {
         const auto before = fs::symlink_status(c.out).type();
         for (const auto& args : Writers(d.Path(), c.out)) {
@@ -109,6 +120,8 @@ TEST(HostileFiles, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItWas) {
 }
 
 TEST(HostileFiles, ALinkToARegularFileIsWrittenThroughAndStaysALink) {
+    QMO_SKIP_ON_WINDOWS("symbolic links");
+#ifndef _WIN32
     TempDir d, scratch;
     WriteGame(d.Path());
     fs::create_directory(d.File("real"));
@@ -122,6 +135,7 @@ TEST(HostileFiles, ALinkToARegularFileIsWrittenThroughAndStaysALink) {
         EXPECT_TRUE(fs::is_symlink(d.File("link.glb")));
         EXPECT_GT(fs::file_size(d.File("real/target.glb")), 3u);
     }
+#endif
 }
 
 TEST(HostileFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
@@ -130,14 +144,20 @@ TEST(HostileFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
     struct Kind {
         std::string name, kind;
     };
+#ifdef _WIN32  // named pipes and devices are POSIX's here
+    const std::vector<Kind> kinds {{"dir", "a directory"}};
+#else
     const std::vector<Kind> kinds {{"fifo", "a named pipe"}, {"random", "a device"}, {"dir", "a directory"}};
+#endif
     for (const Kind& k : kinds) {
         for (const char* ext : {".qmo", ".gct", ".png", ".glb"}) {
             const std::string p = d.File(k.name + ext);
+#ifndef _WIN32
             if (k.name == "fifo") {
                 ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
             }
             if (k.name == "random") fs::create_symlink("/dev/urandom", p);
+#endif
             if (k.name == "dir") fs::create_directory(p);
         }
         const std::string model = d.File(k.name + ".qmo"), gct = d.File(k.name + ".gct"), png = d.File(k.name + ".png");
@@ -164,6 +184,7 @@ TEST(HostileFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
 }
 
 TEST(HostileFiles, NamesThatAreNotUtf8AreTheBytesGiven) {
+    QMO_SKIP_ON_WINDOWS("names that are not UTF-8 (Windows names are UTF-16)");
     TempDir d, scratch;
     const std::string game = d.File("game\xff");
     WriteGame(game);
@@ -207,7 +228,7 @@ TEST(HostileFiles, TheInputIsKnownByItsFileNotItsName) {
     TempDir d, scratch;
     WriteGame(d.Path());
     const std::string gct = d.File("mat/00022000.gct"), other = d.File("hard.png");
-    ASSERT_EQ(::link(gct.c_str(), other.c_str()), 0);
+    fs::create_hard_link(gct, other);
     const Bytes before = ReadFile(gct);
     const ToolRun r = Qmotool({"texture", gct, other}, scratch);
     EXPECT_EQ(r.status, 1);
@@ -226,8 +247,9 @@ TEST(HostileFiles, OutputFoldersAndFilesInAnotherCaseAreTheOnesWritten) {
         const ToolRun run = Qmotool(args, scratch, d.Path());
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_GT(fs::file_size(d.File("OUT/RESULT.GLB")), 3u);
-        EXPECT_FALSE(fs::exists(d.File("out")));
-        EXPECT_FALSE(fs::exists(d.File("OUT/result.glb")));
+        // By the names listed: a file system that ignores case finds "out" too.
+        EXPECT_FALSE(Lists(d.Path(), "out"));
+        EXPECT_FALSE(Lists(d.File("OUT"), "result.glb"));
     }
     // The recipe itself: a texture packed into a game's upper-case MAT folder.
     fs::rename(d.File("mat"), d.File("MAT"));
@@ -237,6 +259,7 @@ TEST(HostileFiles, OutputFoldersAndFilesInAnotherCaseAreTheOnesWritten) {
 }
 
 TEST(HostileFiles, TwoInputsOfABatchWithOneOutputFailTheSecond) {
+    QMO_SKIP_ON_WINDOWS("two names that differ only in case");
     TempDir d, scratch;
     WriteGame(d.Path());
     fs::copy_file(d.File("box.qmo"), d.File("box.QMO"));
@@ -268,6 +291,8 @@ TEST(HostileFiles, AModelWithNoFaceToDrawIsNotExported) {
 }
 
 TEST(HostileFiles, AFullDiskKeepsTheEarlierExportWholeAndSaysDiskFull) {
+    QMO_SKIP_ON_WINDOWS("a small tmpfs for a full disk");
+#ifndef _WIN32
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
     TempDir d, scratch;
     WriteGame(d.Path());
@@ -293,6 +318,7 @@ TEST(HostileFiles, AFullDiskKeepsTheEarlierExportWholeAndSaysDiskFull) {
     for (const auto& e : fs::directory_iterator(d.File("small"))) entries += e.path().filename() != "lost+found";
     EXPECT_EQ(entries, 3u);  // m.obj, m.mtl and the texture: no temporary left
     ::umount(d.File("small").c_str());
+#endif
 }
 
 TEST(HostileFiles, ATextureWhoseDataEndsEarlyIsAnErrorNotABlackPicture) {
@@ -310,6 +336,8 @@ TEST(HostileFiles, ATextureWhoseDataEndsEarlyIsAnErrorNotABlackPicture) {
 }
 
 TEST(HostileFiles, ATextureThatIsAPipeIsNamedAndNothingBlocks) {
+    QMO_SKIP_ON_WINDOWS("named pipes");
+#ifndef _WIN32
     TempDir d, scratch;
     WriteGame(d.Path());
     const std::string gct = d.File("mat/00022000.gct");
@@ -323,8 +351,10 @@ TEST(HostileFiles, ATextureThatIsAPipeIsNamedAndNothingBlocks) {
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err, "Cannot read the texture " + gct + ": not a regular file (a named pipe)\n") << args[0];
     }
+#endif
 }
 
+#ifndef _WIN32
 namespace {
 
 // Runs qmotool with a terminal as its standard output and error; what it printed.
@@ -353,8 +383,11 @@ std::string OnATerminal(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+#endif
 
 TEST(HostileFiles, NamesFromAFileReachATerminalEscaped) {
+    QMO_SKIP_ON_WINDOWS("a pseudo-terminal");
+#ifndef _WIN32
     TempDir d;
     Model m;
     m.publicMaterials = {"hull\x1b]0;owned\x07"};
@@ -368,9 +401,12 @@ TEST(HostileFiles, NamesFromAFileReachATerminalEscaped) {
     TempDir scratch;
     const ToolRun r = Qmotool({"info", d.File("esc.qmo")}, scratch);
     EXPECT_NE(r.out.find("Object[0]: box\x1b[2J"), std::string::npos);
+#endif
 }
 
 TEST(HostileFiles, AnInterruptedExportLeavesNoTemporaryFile) {
+    QMO_SKIP_ON_WINDOWS("signals");
+#ifndef _WIN32
     TempDir d;
     WriteGame(d.Path());
     for (int i = 0; i < 40; ++i) fs::copy_file(d.File("box.qmo"), d.File("box" + std::to_string(i) + ".qmo"));
@@ -413,4 +449,5 @@ TEST(HostileFiles, AnInterruptedExportLeavesNoTemporaryFile) {
     const ToolRun r = Qmotool({"export", d.File("box.qmo"), out + "/box.gltf"}, scratch);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(noStaged(out));
+#endif
 }

@@ -146,7 +146,7 @@ TEST(IniFile, AWritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
     TempDir d;
     const std::string dir = d.File("game");
     const std::string path = dir + "/vansels.ini";
-    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir));
     WriteText(path, "[Form1]\r\nLeft=1\r\n");
     const ino_t inode = Inode(path);
     ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
@@ -164,11 +164,11 @@ TEST(IniFile, AWritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
 
 TEST(IniFile, AFileThatCannotBeWrittenNamesItsFullPath) {
     TempDir d;
-    ASSERT_EQ(::mkdir(d.File("dir.ini").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(d.File("dir.ini")));
     WriteText(d.File("readonly.ini"), "[a]\r\nb=1\r\n");
     ::chmod(d.File("readonly.ini").c_str(), 0444);
     std::vector<std::string> paths = {d.File("dir.ini"), d.File("missing/vansels.ini")};
-    if (::geteuid() != 0) paths.push_back(d.File("readonly.ini"));  // root writes it all the same
+    if (testutil::ModesStopWrites()) paths.push_back(d.File("readonly.ini"));  // root writes it all the same
     for (const std::string& path : paths) {
         IniFile ini(path);
         EXPECT_EQ(testutil::ErrorOf([&] { ini.WriteInteger("Form1", "Left", 1); }), "Unable to write to " + path);

@@ -5,6 +5,7 @@
 #include "app/LaunchArgs.h"
 #include "platform/IniFile.h"
 
+#include <QByteArray>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,11 +26,11 @@ struct Env {
     std::optional<std::string> old;
     Env(const char* n, const std::string& value) : name(n) {
         if (const char* v = std::getenv(n)) old = v;
-        ::setenv(n, value.c_str(), 1);
+        qputenv(n, value.c_str());
     }
     ~Env() {
-        if (old) ::setenv(name.c_str(), old->c_str(), 1);
-        else ::unsetenv(name.c_str());
+        if (old) qputenv(name.c_str(), old->c_str());
+        else qunsetenv(name.c_str());
     }
 };
 
@@ -84,7 +85,7 @@ TEST(InstallMode, TheInstalledProgramsDirectoryIsNotWritableEvenForRoot) {
     EXPECT_FALSE(ProgramDirectoryWritable("/usr/bin/"));
     TempDir d;
     EXPECT_TRUE(ProgramDirectoryWritable(d.Path() + "/"));
-    if (::geteuid() != 0) {  // root may write to a directory without write permission
+    if (testutil::ModesStopWrites()) {  // root may write to a directory without write permission
         ::chmod(d.Path().c_str(), 0555);
         EXPECT_FALSE(ProgramDirectoryWritable(d.Path() + "/"));
     }

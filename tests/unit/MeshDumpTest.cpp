@@ -3,9 +3,9 @@
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 using namespace qmo;
@@ -108,13 +108,12 @@ TEST(MeshDump, MoreRecordsThanATableHoldsAreRefusedWithoutOverrun) {
 TEST(MeshDump, ADriveCThatCannotBeWrittenFailsAtTheFirstCreate) {
     DriveC c;
     auto s = SampleStore();
-    ASSERT_EQ(::mkdir(c.File("vert.wcp").c_str(), 0700), 0);  // refused even for root
+    ASSERT_TRUE(std::filesystem::create_directory(c.File("vert.wcp")));  // refused even for root
     EXPECT_EQ(testutil::ErrorOf([&] { SaveDumpFiles(*s); }), "File access denied");
-    struct stat st {};
-    EXPECT_NE(::stat(c.File("vtnm.wcp").c_str(), &st), 0);  // the later files were not touched
+    EXPECT_FALSE(std::filesystem::exists(c.File("vtnm.wcp")));  // the later files were not touched
     // A failure half-way: the files before it have their new content, the later ones stay.
-    ::rmdir(c.File("vert.wcp").c_str());
-    ASSERT_EQ(::mkdir(c.File("fvrt.wcp").c_str(), 0700), 0);
+    std::filesystem::remove(c.File("vert.wcp"));
+    ASSERT_TRUE(std::filesystem::create_directory(c.File("fvrt.wcp")));
     WriteFile(c.File("face.wcp"), {1, 2, 3});
     EXPECT_THROW(SaveDumpFiles(*s), EInOutError);
     EXPECT_EQ(ReadFile(c.File("vert.wcp")).size(), 24u);

@@ -290,7 +290,7 @@ TEST(LoadMesh, AReadErrorAnywhereEndsTheLoadWithItsMessage) {
     for (size_t n = 0; n < total; ++n) {
         testutil::FailingFile in(bytes, n);
         const Loaded l = Load(in);
-        EXPECT_EQ(l.error, "I/O error 5") << n;
+        EXPECT_EQ(l.error, testutil::kDeviceErrorText) << n;
         EXPECT_EQ(l.caption, "Model Viewer") << n;
     }
 }

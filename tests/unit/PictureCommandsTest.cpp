@@ -335,6 +335,7 @@ TEST(DesktopFiles, TheThumbnailersExecLineMakesThumbnailsAsAFileManagerRunsIt) {
 }
 
 TEST(DesktopFiles, TheMimePackageIsAcceptedAndKnowsBothTypes) {
+    QMO_SKIP_ON_WINDOWS("the freedesktop MIME package and its tools");
     TempDir home;
     const std::string xml = DATA_DIR "/qmoview-mime.xml";
     const ToolRun lint = RunHeadless("xmllint", {"--noout", Q(xml)});

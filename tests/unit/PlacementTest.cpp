@@ -4,7 +4,8 @@
 #include "platform/IniFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <filesystem>
 
 using namespace qmo;
 using testutil::TempDir;
@@ -72,7 +73,7 @@ TEST(Placement, BadValuesFallBackAndOtherStatesSkipPosition) {
 
 TEST(Placement, ARefusedWriteNamesTheFile) {
     TempDir d;
-    ASSERT_EQ(::mkdir(d.File("vansels.ini").c_str(), 0700), 0);  // refused even for root
+    ASSERT_TRUE(std::filesystem::create_directory(d.File("vansels.ini")));  // refused even for root
     IniFile ini(d.File("vansels.ini"));
     FakeWindow w;
     try {

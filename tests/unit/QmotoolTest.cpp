@@ -154,12 +154,14 @@ TEST(Qmotool, TwoDashesEndTheOptions) {
     WriteModelAndTexture(d, "-x.qmo", "-t.gct");
     const std::string dir = d.Path() + "/";
     // Relative names, so that the file's name is the argument that starts with a dash.
+    std::string out;
     auto run = [&](const std::string& args) {
         const ToolRun r = testutil::RunQmotoolLine(args, d.Path(), dir);
+        out = r.out;
         return std::make_pair(r.status, r.err);
     };
     EXPECT_EQ(run("info --starting-mat 7 -- -x.qmo"), std::make_pair(0, std::string()));
-    EXPECT_NE(testutil::ReadText(d.File("out")).find("Loading mesh -x.qmo...\n"), std::string::npos);
+    EXPECT_NE(out.find("Loading mesh -x.qmo...\n"), std::string::npos);
     EXPECT_EQ(run("texture -- -t.gct -t.png"), std::make_pair(0, std::string()));
     EXPECT_EQ(QImage(QString::fromStdString(d.File("-t.png"))).width(), 4);
     EXPECT_EQ(run("export --starting-mat 7 -- -x.qmo -x.obj").first, 0);

@@ -3,6 +3,7 @@
 #include "platform/DiagLog.h"
 #include "platform/Files.h"
 
+#include <QByteArray>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -14,8 +15,8 @@ using testutil::ErrorOf;
 namespace {
 // Points drive C at a path for the test's lifetime.
 struct DriveCAt {
-    explicit DriveCAt(const std::string& root) { ::setenv("QMOVIEW_DRIVE_C", root.c_str(), 1); }
-    ~DriveCAt() { ::unsetenv("QMOVIEW_DRIVE_C"); }
+    explicit DriveCAt(const std::string& root) { qputenv("QMOVIEW_DRIVE_C", root.c_str()); }
+    ~DriveCAt() { qunsetenv("QMOVIEW_DRIVE_C"); }
 };
 
 int g_lockErrno = 0;
@@ -38,6 +39,7 @@ TEST(DriveCRoot, ARootThatCannotBeCreatedIsAccessDeniedForTheLogAndTheDumps) {
 }
 
 TEST(TextFile, ALockRefusedOnlyForWantOfLocksStillOpensTheLog) {
+    QMO_SKIP_ON_WINDOWS("the lock hook stands in for flock(2) and its errno");
     struct Case {
         int err;
         std::string error;
