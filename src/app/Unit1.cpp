@@ -46,6 +46,11 @@ int WidthForText(const QPushButton& b) {
     return std::max({b.width(), b.sizeHint().width(), b.fontMetrics().horizontalAdvance(text) + 2 * kMargin});
 }
 const char kDumpNames[] = "vert.wcp, vtnm.wcp, fvrt.wcp and face.wcp";
+#ifdef _WIN32
+const char kCredit[] = "qmoview for Windows";
+#else
+const char kCredit[] = "qmoview for Linux";
+#endif
 
 std::function<std::string(const std::string&)>& FileDialogHook() {
     static std::function<std::string(const std::string&)> hook;
@@ -148,7 +153,7 @@ void TForm1::BuildControls() {
     Button1 = new QPushButton("Save Data (c:\\*.wcp)", this);
     place(Button1, "Button1", 232, 32, 121, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { Handle([this] { Button1Click(); }); });
-    Label3 = new QLabel("qmoview for Linux", this);
+    Label3 = new QLabel(kCredit, this);
     place(Label3, "Label3", 240, 252, 213, 13);
     Button2 = new QPushButton("Get data from c:\\*.wcp", this);
     place(Button2, "Button2", 232, 64, 121, 25);

@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/Files.h"
+#include "platform/Utf16.h"
 
 #include <windows.h>
 #undef RemoveDirectory  // the header's macro would rename ours
@@ -16,23 +17,6 @@ namespace {
 
 HANDLE H(FileHandle h) { return reinterpret_cast<HANDLE>(h); }
 FileHandle F(HANDLE h) { return h == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(h); }
-
-// Paths are UTF-8 bytes; the system takes UTF-16.
-std::wstring Wide(const std::string& s) {
-    if (s.empty()) return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
-
-std::string Utf8(const wchar_t* w, size_t len) {
-    if (len == 0) return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(len), nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(len), s.data(), n, nullptr, nullptr);
-    return s;
-}
 
 std::string Slashed(std::string s) {
     for (char& c : s)
