@@ -2,8 +2,11 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileSystem.h"
+#include "platform/FsPath.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+
+#include <QString>
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +45,44 @@ void SetDirectoryWritableForTesting(std::function<bool(const std::string&)> writ
     WritableOverride() = std::move(writable);
 }
 
+#ifdef _WIN32
+namespace {
+// The path's text compared as Windows compares names: "\\" and "/" alike, ASCII case ignored.
+std::string Folded(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    path = AsciiLower(path);
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+std::string Environment(const char* name) { return qEnvironmentVariable(name).toStdString(); }
+}  // namespace
+
+bool UnderProgramFiles(const std::string& dir) {
+    const std::string folded = Folded(dir);
+    for (const char* name : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+        const std::string root = Environment(name);
+        if (!root.empty() && folded.compare(0, Folded(root).size(), Folded(root)) == 0) return true;
+    }
+    return false;
+}
+
+bool ProgramDirectoryWritable(const std::string& dir) {
+    if (WritableOverride()) return WritableOverride()(dir);
+    // Installed there, the program keeps its settings with the user even when an
+    // administrator's run may write beside it.
+    if (UnderProgramFiles(dir)) return false;
+    return DirectoryWritable(dir);
+}
+
+std::string InstalledSettingsPath() {
+    std::string base = Environment("APPDATA");
+    if (base.empty()) base = Environment("USERPROFILE") + "\\AppData\\Roaming";
+    if (base.back() != '\\' && base.back() != '/') base += '\\';
+    return base + "qmoview\\vansels.ini";
+}
+#else
 bool ProgramDirectoryWritable(const std::string& dir) {
     if (WritableOverride()) return WritableOverride()(dir);
     for (const char* system : {QMO_INSTALL_BINDIR, "/usr/bin"})
@@ -59,13 +100,14 @@ std::string InstalledSettingsPath() {
     }
     return WithSlash(base) + "qmoview/vansels.ini";
 }
+#endif
 
 StartPlace ChooseStartPlace(const std::string& programDir) {
     const std::string beside = programDir + "vansels.ini";
     if (KindOf(beside) != FileKind::None || ProgramDirectoryWritable(programDir)) return {false, beside};
     const std::string path = InstalledSettingsPath();
     std::error_code ec;  // a directory that cannot be made shows as the settings write's error
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::filesystem::create_directories(FsPath(path).parent_path(), ec);
     return {true, path};
 }
 

@@ -24,7 +24,7 @@ void Bitmap::LoadFromFile(const std::string& systemPath) {
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        CloseFile(fd);
+        CloseDescriptor(fd);
         throw EBitmapError("Bitmap image is not valid: " + systemPath);
     }
     QImageReader reader(&file, "bmp");

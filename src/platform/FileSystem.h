@@ -40,6 +40,10 @@ bool TruncateFile(FileHandle h, uint64_t size);
 // The file's bytes on disk (data, not necessarily its times).
 bool SyncFile(FileHandle h);
 bool CloseFile(FileHandle h);
+// The C runtime descriptor for reading the file, for readers that take one (QFile); it
+// owns the file from then on. -1 when none can be made (the file is closed then).
+int ReadDescriptorOf(FileHandle h);
+bool CloseDescriptor(int fd);
 // An exclusive lock held until the file closes, refused at once when another holds one.
 // A file system without locks counts as locked.
 bool LockFileExclusive(FileHandle h);

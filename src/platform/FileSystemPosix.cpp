@@ -134,6 +134,10 @@ bool SyncFile(FileHandle h) { return ::fdatasync(Fd(h)) == 0 || errno == EINVAL;
 
 bool CloseFile(FileHandle h) { return ::close(Fd(h)) == 0; }
 
+int ReadDescriptorOf(FileHandle h) { return Fd(h); }  // the handle is the descriptor
+
+bool CloseDescriptor(int fd) { return ::close(fd) == 0; }
+
 bool LockFileExclusive(FileHandle h) { return LockFunction()(Fd(h), LOCK_EX | LOCK_NB) == 0 || errno == ENOLCK; }
 
 uint64_t MaxFileOffset() { return static_cast<uint64_t>(std::numeric_limits<off_t>::max()); }

@@ -3,6 +3,8 @@
 #include "platform/Files.h"
 #include "platform/Utf16.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #undef RemoveDirectory  // the header's macro would rename ours
 
@@ -159,6 +161,14 @@ bool TruncateFile(FileHandle h, uint64_t size) {
 bool SyncFile(FileHandle h) { return ::FlushFileBuffers(H(h)) != 0 || ::GetLastError() == ERROR_INVALID_HANDLE; }
 
 bool CloseFile(FileHandle h) { return ::CloseHandle(H(h)) != 0; }
+
+int ReadDescriptorOf(FileHandle h) {
+    const int fd = ::_open_osfhandle(h, _O_RDONLY | _O_BINARY);
+    if (fd == -1) ::CloseHandle(H(h));
+    return fd;
+}
+
+bool CloseDescriptor(int fd) { return ::_close(fd) == 0; }
 
 bool LockFileExclusive(FileHandle h) {
     if (auto* lock = LockFunction()) {

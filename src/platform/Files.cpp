@@ -40,7 +40,9 @@ void WriteAll(FileHandle h, const void* src, size_t n) {
 }  // namespace
 
 int OpenRegularFile(const std::string& systemPath) {
-    return static_cast<int>(OpenChecked(NativePath(systemPath), FileAccess::Read));
+    const int fd = ReadDescriptorOf(OpenChecked(NativePath(systemPath), FileAccess::Read));
+    if (fd == -1) throw EInOutError(kIoTooManyOpenFiles);  // the runtime has no descriptor left
+    return fd;
 }
 
 UntypedFile::~UntypedFile() {
