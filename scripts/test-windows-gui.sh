@@ -4,8 +4,9 @@
 # model (the view shows the airship turning), a path typed and Enter list another
 # directory's models (the first one loads from there), the dump writes the four .wcp
 # files into the prefix's C:\, closing writes vansels.ini beside the program, and the
-# log C:\meshview.txt holds the account of both loads; a second run ends with the
-# session (wineboot --end-session) as it does with its close button.
+# log C:\meshview.txt holds the account of both loads; a copy installed under
+# C:\Program Files keeps its settings in %APPDATA% and ends with the session
+# (wineboot --end-session) as it does with its close button.
 #   bash scripts/test-windows-gui.sh [WIN_BUILD_DIR [LINUX_BUILD_DIR]]   (build-win, build)
 # QMO_GUI_SHOTS=DIR keeps the screenshots there.
 set -euo pipefail
@@ -143,12 +144,18 @@ check "log: the typed directory's model loaded" log_has "Loading mesh $typed""Se
 check "log: the account of the load" log_has "done - VERT: "
 check "log: closed" log_has "File closed: "
 
-# The end of the session closes it as its close button does: the settings written
-# again, the log's block closed.
-rm -f "$ini"
-(cd "$game" && wine "$game/qmoview.exe" || true) >"$tmp/viewer.out" 2>&1 &  # ended by the session: no "Killed" here
+# Installed under Program Files and started from the game directory: the settings go
+# to %APPDATA%, the current directory is listed; the end of the session closes it as
+# its close button does.
+installed=$drive_c/Program\ Files/qmoview
+appdata_ini=$drive_c/users/$(id -un)/AppData/Roaming/qmoview/vansels.ini
+rm -rf "$installed" "$(dirname "$appdata_ini")"
+mkdir -p "$installed"
+cp "$win/bin/qmoview.exe" "$installed/"
+(cd "$game" && wine "C:\\Program Files\\qmoview\\qmoview.exe" || true) >"$tmp/viewer.out" 2>&1 &  # ended by the session: no "Killed" here
 viewer=$!
-main=$(window "QMO View") || { echo "FAIL the main window did not appear again"; exit 1; }
+main=$(window "QMO View") || { echo "FAIL the installed viewer's window did not appear"; exit 1; }
+shot "$main" installed
 wine wineboot --end-session >/dev/null 2>&1 || true
 for _ in $(seq 100); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.2; done
 if kill -0 "$viewer" 2>/dev/null; then
@@ -161,8 +168,10 @@ fi
 { wait "$viewer"; } 2>/dev/null || true
 viewer=""
 timeout 60 wineserver -w || qmo_wine_stop
-check "session end: vansels.ini written" grep -qF "path=Z:$game_dir/" "$ini"
+check "installed: settings in %APPDATA%\\qmoview" grep -qF "path=Z:$game_dir/" "$appdata_ini"
+check "installed: nothing beside the program" test ! -e "$installed/vansels.ini"
 check "session end: the log closed" test "$(grep -c "^File closed: " "$drive_c/meshview.txt")" -eq 2
+rm -rf "$installed"
 cp "$ini" "$drive_c/meshview.txt" "$shots/" 2>/dev/null || true
 echo "smoke test took $(($(date +%s) - start)) s"
 exit $fail
