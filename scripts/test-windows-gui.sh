@@ -12,7 +12,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" != "--inside" ]; then
-  command -v xdotool >/dev/null && command -v import >/dev/null || bash "$root/scripts/deps.sh" --screenshot
+  if ! command -v xdotool >/dev/null || ! command -v import >/dev/null; then bash "$root/scripts/deps.sh" --screenshot; fi
   exec bash "$root/scripts/openbox-run.sh" bash "$0" --inside "$@"
 fi
 shift
@@ -33,7 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 game=$tmp/game
-other=$tmp/other
+other="$tmp/Müller"  # a name the ANSI code page would spell otherwise: paths are UTF-8 inside
 mkdir -p "$game" "$other"
 cp -r "$lin"/bin/*.qmo "$lin/bin/mat" "$game/"
 cp "$win/bin/qmoview.exe" "$game/"
@@ -135,7 +135,8 @@ timeout 60 wineserver -w || qmo_wine_stop
 ini=$game/vansels.ini
 check "vansels.ini beside the program" test -f "$ini"
 for s in Form1 frmMeshView vansel; do check "vansels.ini has [$s]" grep -q "^\[$s\]" "$ini"; done
-check "vansels.ini keeps the typed path" grep -qF "path=$typed" "$ini"
+# A profile file the system makes is in its ANSI code page (1252 here).
+check "vansels.ini keeps the typed path" grep -qF "path=$typed" <(iconv -f CP1252 -t UTF-8 "$ini")
 for f in vert vtnm fvrt face; do check "C:\\$f.wcp" test -s "$drive_c/$f.wcp"; done
 check "the log is C:\\meshview.txt" test -f "$drive_c/meshview.txt"
 game_dir=$(realpath "$game")

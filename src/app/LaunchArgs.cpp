@@ -63,12 +63,11 @@ const char kHelp[] =
     "SIGINT, SIGTERM and SIGHUP end it as closing the main window does.\n";
 #endif
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 // A directory as the path field holds it: with its closing separator.
 std::string DirectoryText(const fs::path& dir) {
     std::string text = PathText(dir);
-    if (text.empty() || !IsSeparator(text.back())) text += static_cast<char>(fs::path::preferred_separator);
+    constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);  // "\" on Windows, as lexically_normal leaves it
+    if (text.empty() || text.back() != kSeparator) text += kSeparator;
     return text;
 }
 
@@ -93,6 +92,8 @@ std::optional<OpenRequest> RequestFor(const std::string& path, bool modelsOnly) 
     if (modelsOnly && !(name.size() > 4 && AsciiLower(name.substr(name.size() - 4)) == ".qmo")) return std::nullopt;
     return OpenRequest {DirectoryText(abs.parent_path()), name};
 }
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Where the text as the system reads it is a directory; a path it refuses is none.
 bool NamesDirectory(const std::string& path) {

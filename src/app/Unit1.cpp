@@ -13,6 +13,7 @@
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/QtText.h"
 #include "texture/TextureRules.h"
 #include "view/MeshView.h"
 #include "Version.h"
@@ -98,7 +99,7 @@ void TForm1::SetFileDialogHookForTesting(std::function<std::string(const std::st
 
 std::string TForm1::FirstArgument() {
     const QStringList args = QCoreApplication::arguments();
-    return args.size() > 1 ? args[1].toLocal8Bit().toStdString() : std::string();
+    return args.size() > 1 ? SystemText(args[1]) : std::string();
 }
 
 TForm1::TForm1(std::string firstArgument) : firstArgument_(std::move(firstArgument)) {
@@ -205,10 +206,10 @@ bool TForm1::Handle(const std::function<void()>& handler) {
 
 void TForm1::SetStatus(const std::string& text) {
     status_ = text;
-    QString shown = QString::fromLocal8Bit(text.c_str());
+    QString shown = ShownText(text);
     shown.replace('/', QString("/") + QChar(0x200B));  // a break chance after each separator
     StatusLine->setText(shown);
-    StatusLine->setToolTip(QString::fromLocal8Bit(text.c_str()));
+    StatusLine->setToolTip(ShownText(text));
 }
 
 void TForm1::ShowCaption(const QString& caption) {
@@ -241,7 +242,7 @@ void TForm1::FormCreate() {
         throw;
     }
     const std::string start = place.installed ? InstalledStartDirectory(CurrentDirectory(), *settings_) : programDir_;
-    Edit1->setText(QString::fromLocal8Bit(start.c_str()));                   // 6
+    Edit1->setText(ShownText(start));                   // 6
     create();  // the native window first, so the view can be transient for it
     view_ = std::make_unique<TfrmMeshView>(TheLog(), windowHandle());                  // 7
     connect(view_.get(), &QWindow::windowTitleChanged, this, &TForm1::ShowCaption);
@@ -271,7 +272,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::OpenModel(const OpenRequest& request) {
-    Edit1->setText(QString::fromLocal8Bit(request.gameDir.c_str()));
+    Edit1->setText(ShownText(request.gameDir));
     char enter = 13;
     Edit1KeyPress(enter);
     if (request.modelName.empty()) return;
@@ -284,13 +285,13 @@ void TForm1::OpenAsDrop(const OpenRequest& request) {
 }
 
 void TForm1::BrowseClick() {
-    const std::string start = Edit1->text().toLocal8Bit().toStdString();
+    const std::string start = SystemText(Edit1->text());
     std::string picked;
     if (FileDialogHook()) {
         picked = FileDialogHook()(start);
     } else {
-        PickDialog dialog(this, QString::fromLocal8Bit(start.c_str()));
-        if (dialog.exec() == QDialog::Accepted) picked = dialog.picked.toLocal8Bit().toStdString();
+        PickDialog dialog(this, ShownText(start));
+        if (dialog.exec() == QDialog::Accepted) picked = SystemText(dialog.picked);
     }
     if (picked.empty()) return;  // cancelled
     const std::optional<OpenRequest> request = OpenRequestForPath(picked);
@@ -322,7 +323,7 @@ std::string TForm1::SelectedModelName() const {
     // The listed name wherever it reaches this very file, so paths read as listed.
     const std::string listed = AsciiLower(file);
     if (listed == file) return file;
-    const std::string dir = Edit1->text().toLocal8Bit().toStdString();
+    const std::string dir = SystemText(Edit1->text());
     try {
         if (NativePath(dir + listed) == NativePath(dir + file)) return listed;
     } catch (const EInOutError&) {
@@ -342,7 +343,7 @@ int TForm1::ModelEntryFor(const std::string& fileName) const {
 
 void TForm1::Edit1KeyPress(char& key) {
     if (key != 13) return;
-    const ListingPath listing = PathToList(Edit1->text().toLocal8Bit().toStdString());
+    const ListingPath listing = PathToList(SystemText(Edit1->text()));
     const std::string& path = listing.text;
     key = 0;
     const std::vector<std::string> found = FindFiles(path + "*.qmo");
@@ -352,7 +353,7 @@ void TForm1::Edit1KeyPress(char& key) {
         SetStatus("No such directory: " + path);
         return;
     }
-    if (path != Edit1->text().toLocal8Bit().toStdString()) Edit1->setText(QString::fromLocal8Bit(path.c_str()));
+    if (path != SystemText(Edit1->text())) Edit1->setText(ShownText(path));
     SetStatus(found.empty() ? "No model files (*.qmo) in " + path : "");
     if (view_) view_->MaterialDir = path + kMaterialFolder;
     ComboBox1->clear();
@@ -363,13 +364,13 @@ void TForm1::Edit1KeyPress(char& key) {
 }
 
 void TForm1::ComboBox1Click() {
-    const std::string name = Edit1->text().toLocal8Bit().toStdString() + SelectedModelName();
+    const std::string name = SystemText(Edit1->text()) + SelectedModelName();
     if (FileExists(name)) LoadClick();
 }
 
 void TForm1::LoadClick() {
     TfrmMeshView& view = RequireView();
-    currentModelPath_ = Edit1->text().toLocal8Bit().toStdString() + SelectedModelName();
+    currentModelPath_ = SystemText(Edit1->text()) + SelectedModelName();
     view.ClearMesh();
     view.LoadMesh(currentModelPath_, StrToIntDef(Edit2->text().toStdString(), 0));
     view.FitAndOrient(true, true);
@@ -405,19 +406,19 @@ void TForm1::Button2Click() {
 // loaded file is the template while the view holds what it loaded. Cancel writes nothing.
 void TForm1::Button3Click() {
     TfrmMeshView& view = RequireView();
-    std::string dir = Edit1->text().toLocal8Bit().toStdString();
+    std::string dir = SystemText(Edit1->text());
     try {
         dir = NativePath(dir);
     } catch (const EInOutError&) {
     }
-    QFileDialog dialog(this, "Save as QMO", QString::fromLocal8Bit(dir), "Model files (*.qmo)");
+    QFileDialog dialog(this, "Save as QMO", ShownText(dir), "Model files (*.qmo)");
     dialog.setObjectName("SaveAsQmo");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("qmo");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     SaveStoreAsModel(view.Store(), StrToIntDef(Edit2->text().toStdString(), 0), currentModelPath_,
-                     dialog.selectedFiles().front().toLocal8Bit().toStdString());
+                     SystemText(dialog.selectedFiles().front()));
 }
 
 void TForm1::FormClose() {
@@ -433,7 +434,7 @@ void TForm1::FormDestroy() {
         settings_.reset();
         return;
     }
-    settings_->WriteString("vansel", "path", Edit1->text().toLocal8Bit().toStdString());
+    settings_->WriteString("vansel", "path", SystemText(Edit1->text()));
     settings_.reset();
 }
 
