@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The viewer's smoke test under Wine on its own Xvfb server with openbox: qmoview.exe
 # copied alone into a copy of the sample game the Linux build made starts on its first
-# model (the view shows the airship turning), a path typed and Enter list another
-# directory's models (the first one loads from there), the dump writes the four .wcp
-# files into the prefix's C:\, closing writes vansels.ini beside the program, and the
-# log C:\meshview.txt holds the account of both loads; a copy installed under
-# C:\Program Files keeps its settings in %APPDATA% and ends with the session
-# (wineboot --end-session) as it does with its close button.
+# model (the view shows the airship turning, then textured), a path typed and Enter
+# list another directory's models (the first one loads, with a .bmp texture), the dump
+# writes the four .wcp files into the prefix's C:\, closing writes vansels.ini beside
+# the program, and the log C:\meshview.txt holds the account of the loads; a copy
+# installed under C:\Program Files, started on a model in a directory named in UTF-8,
+# keeps its settings in %APPDATA% and ends with the session (wineboot --end-session)
+# as it does with its close button.
 #   bash scripts/test-windows-gui.sh [WIN_BUILD_DIR [LINUX_BUILD_DIR]]   (build-win, build)
 # QMO_GUI_SHOTS=DIR keeps the screenshots there.
 set -euo pipefail
@@ -21,6 +22,7 @@ lin=$(realpath -m "${2:-$root/build}")
 [ -f "$win/bin/qmoview.exe" ] || { echo "no $win/bin/qmoview.exe (QMO_WIN_GUI=ON bash scripts/build-windows.sh)" >&2; exit 1; }
 [ -f "$lin/bin/airship.qmo" ] || { echo "no sample game in $lin/bin (bash scripts/build.sh)" >&2; exit 1; }
 . "$root/scripts/wine-env.sh"
+export LC_ALL=C.UTF-8  # Wine reads the command line's bytes in the locale's encoding
 qmo_wine_init
 wineserver -w  # a session begun on another display would keep it
 
@@ -33,11 +35,15 @@ cleanup() {
 }
 trap cleanup EXIT
 game=$tmp/game
-other="$tmp/Müller"  # a name the ANSI code page would spell otherwise: paths are UTF-8 inside
-mkdir -p "$game" "$other"
+other=$tmp/other
+utf8="$tmp/Müller 游戏"  # in no one ANSI code page: paths are UTF-8 inside the program
+mkdir -p "$game" "$other" "$utf8"
 cp -r "$lin"/bin/*.qmo "$lin/bin/mat" "$game/"
 cp "$win/bin/qmoview.exe" "$game/"
-cp "$lin/bin/helm.qmo" "$other/Second.QMO"
+cp "$lin/bin/flag.qmo" "$other/Second.QMO"  # its first material has a .bmp only
+cp "$lin/bin/barrel.qmo" "$utf8/"
+cp -r "$lin/bin/mat" "$other/"
+cp -r "$lin/bin/mat" "$utf8/"
 drive_c=$WINEPREFIX/drive_c
 rm -f "$drive_c/meshview.txt" "$drive_c"/*.wcp
 shots=${QMO_GUI_SHOTS:-$tmp/shots}
@@ -99,6 +105,17 @@ echo "model pixels $p1, then $p2; $moved pixels changed"
 check "the view shows the model" test "$p1" -gt 500 -a "$p2" -gt 500
 check "the model turns" test "${moved%%[!0-9]*}" -gt 100
 
+# The menu's "&Wireframe only" off: the airship's textures from the game's "mat\".
+xdotool mousemove --window "$view" 110 110 click 3
+sleep 0.5
+xdotool key w
+sleep 1
+shot "$view" textured
+colours=$(convert "$shots/textured-inside.png" -colorspace HSL -channel G -separate -threshold 20% \
+  -format '%[fx:round(mean*w*h)]' info:)
+echo "textured: $colours coloured pixels"
+check "the view draws the textures" test "$colours" -gt 500
+
 # The path field's text replaced by another directory, then Enter lists its one model;
 # the closed list's arrow key loads it.
 typed="$(qmo_wine_path "$other")\\"
@@ -135,25 +152,25 @@ timeout 60 wineserver -w || qmo_wine_stop
 ini=$game/vansels.ini
 check "vansels.ini beside the program" test -f "$ini"
 for s in Form1 frmMeshView vansel; do check "vansels.ini has [$s]" grep -q "^\[$s\]" "$ini"; done
-# A profile file the system makes is in its ANSI code page (1252 here).
-check "vansels.ini keeps the typed path" grep -qF "path=$typed" <(iconv -f CP1252 -t UTF-8 "$ini")
+check "vansels.ini keeps the typed path" grep -qF "path=$typed" "$ini"
 for f in vert vtnm fvrt face; do check "C:\\$f.wcp" test -s "$drive_c/$f.wcp"; done
 check "the log is C:\\meshview.txt" test -f "$drive_c/meshview.txt"
-game_dir=$(realpath "$game")
-check "log: the airship loaded" log_has "Loading mesh Z:$game_dir/airship.qmo..."
+check "log: the airship loaded" log_has "Loading mesh $(qmo_wine_path "$game")\\airship.qmo..."
 check "log: the typed directory's model loaded" log_has "Loading mesh $typed""Second.QMO..."
 check "log: the account of the load" log_has "done - VERT: "
+check "log: the textures from mat\\" log_has "$(qmo_wine_path "$game")\\mat\\00022000.gct..."
+check "log: the bitmap texture" log_has "Loading BMP texture $typed""mat\\00022007.bmp..."
 check "log: closed" log_has "File closed: "
 
-# Installed under Program Files and started from the game directory: the settings go
-# to %APPDATA%, the current directory is listed; the end of the session closes it as
-# its close button does.
+# Installed under Program Files and started on a model file whose directory's name is
+# in no one ANSI code page: the settings go to %APPDATA%, the model loads; the end of
+# the session closes it as its close button does.
 installed=$drive_c/Program\ Files/qmoview
 appdata_ini=$drive_c/users/$(id -un)/AppData/Roaming/qmoview/vansels.ini
 rm -rf "$installed" "$(dirname "$appdata_ini")"
 mkdir -p "$installed"
 cp "$win/bin/qmoview.exe" "$installed/"
-(cd "$game" && wine "C:\\Program Files\\qmoview\\qmoview.exe" || true) >"$tmp/viewer.out" 2>&1 &  # ended by the session: no "Killed" here
+(cd "$game" && wine "C:\\Program Files\\qmoview\\qmoview.exe" "$(qmo_wine_path "$utf8/barrel.qmo")" || true) >"$tmp/viewer.out" 2>&1 &  # ended by the session: no "Killed" here
 viewer=$!
 main=$(window "QMO View") || { echo "FAIL the installed viewer's window did not appear"; exit 1; }
 shot "$main" installed
@@ -169,7 +186,9 @@ fi
 { wait "$viewer"; } 2>/dev/null || true
 viewer=""
 timeout 60 wineserver -w || qmo_wine_stop
-check "installed: settings in %APPDATA%\\qmoview" grep -qF "path=Z:$game_dir/" "$appdata_ini"
+# A profile file the system makes is in its ANSI code page: the name's Chinese half is lost there.
+check "installed: settings in %APPDATA%\\qmoview" grep -qF "path=$(qmo_wine_path "$tmp")\\Müller " <(iconv -f CP1252 -t UTF-8 "$appdata_ini")
+check "installed: the named model loaded" log_has "Loading mesh $(qmo_wine_path "$utf8")\\barrel.qmo..."
 check "installed: nothing beside the program" test ! -e "$installed/vansels.ini"
 check "session end: the log closed" test "$(grep -c "^File closed: " "$drive_c/meshview.txt")" -eq 2
 rm -rf "$installed"

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -112,14 +113,21 @@ StartPlace ChooseStartPlace(const std::string& programDir) {
 }
 
 std::string CurrentDirectory() {
+#ifdef _WIN32
+    std::string dir = CurrentDirectoryPath();
+    std::replace(dir.begin(), dir.end(), '/', '\\');  // as the system spells it: "C:\Games\x\"
+    if (dir.empty() || dir.back() != '\\') dir += '\\';
+    return dir;
+#else
     return WithSlash(CurrentDirectoryPath());
+#endif
 }
 
 std::string InstalledStartDirectory(const std::string& currentDir, const IniFile& settings) {
     const std::string here = WithSlash(currentDir);
     if (!FindFiles(here + "*.qmo").empty()) return here;
     const std::string last = settings.ReadString("vansel", "path", "");
-    if (IsDirectory(last)) return last.back() == '/' || last.back() == '\\' ? last : last + "/";
+    if (IsDirectory(last)) return last.back() == '/' || last.back() == '\\' ? last : last + (SystemHasDrives() ? "\\" : "/");
     return here;
 }
 

@@ -48,6 +48,11 @@ int WidthForText(const QPushButton& b) {
 }
 const char kDumpNames[] = "vert.wcp, vtnm.wcp, fvrt.wcp and face.wcp";
 #ifdef _WIN32
+constexpr const char* kMaterialDirName = "mat\\";  // MaterialDir as the system spells paths
+#else
+constexpr const char* kMaterialDirName = kMaterialFolder;
+#endif
+#ifdef _WIN32
 const char kCredit[] = "qmoview for Windows";
 #else
 const char kCredit[] = "qmoview for Linux";
@@ -251,7 +256,7 @@ void TForm1::FormCreate() {
     LoadMeshViewPlacement(*settings_, *view_);                               // 8
     KeepTitleBarOnScreen(*view_);
     view_->show();                                                           // 9
-    view_->MaterialDir = Edit1->text().toStdString() + kMaterialFolder;      // 10
+    view_->MaterialDir = Edit1->text().toStdString() + kMaterialDirName;      // 10
     view_->SetInitialRotation(0, 0, 0);                                      // 11
     view_->SetFrameRate(50);                                                 // 12
     char enter = 13;                                                         // 13
@@ -355,7 +360,7 @@ void TForm1::Edit1KeyPress(char& key) {
     }
     if (path != SystemText(Edit1->text())) Edit1->setText(ShownText(path));
     SetStatus(found.empty() ? "No model files (*.qmo) in " + path : "");
-    if (view_) view_->MaterialDir = path + kMaterialFolder;
+    if (view_) view_->MaterialDir = path + kMaterialDirName;
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
     // Sorted once and appended in order, so the list stays sorted at no cost per insert.
