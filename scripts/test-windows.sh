@@ -3,8 +3,10 @@
 # Windows-only tests of the platform layer, the shared unit and export tests (those
 # of what only POSIX has skip, saying why), then qmotool.exe against the Linux qmotool
 # on the sample game the Linux build made: the same info text (line ends aside), the
-# same texture pixels, byte-identical exports and packed textures; then the pictures
-# (scripts/test-windows-pictures.sh, under xvfb-run -a when there is no display).
+# same texture pixels, byte-identical exports and packed textures;
+# the pictures (scripts/test-windows-pictures.sh, under xvfb-run -a when there is no
+# display); and the viewer's smoke test (scripts/test-windows-gui.sh) when qmoview.exe
+# was built.
 #   bash scripts/test-windows.sh [WIN_BUILD_DIR [LINUX_BUILD_DIR]]   (build-win, build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,15 +24,11 @@ check() {  # NAME COMMAND...
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 check windows_tests qmo_wine_run "$win/bin/windows_tests.exe" "--gtest_output=xml:$(qmo_wine_path "$out/windows_tests.xml")"
-# Not yet on Windows, left out until src/app has its Windows rules: the model list
-# decodes names in the ANSI code page, the install mode and the launch paths are POSIX's.
-pending=ModelList.*:InstallMode.SettingsStayBesideTheProgramUnlessItsDirectoryRefusesAndHoldsNone
-pending+=:LaunchArgs.AnExistingPathOpensItsGameDirectoryAndAnythingElseIsNoPath
 run_in() {  # DIR PROGRAM ARGS...: from DIR, on Z:, where the tests' paths without a drive letter are
   (cd "$1" && shift && qmo_wine_run "$@")
 }
 for t in unit_tests export_tests; do
-  check $t run_in "$win" "$win/bin/$t.exe" "--gtest_filter=-$pending" "--gtest_output=xml:$(qmo_wine_path "$out/$t.xml")"
+  check $t run_in "$win" "$win/bin/$t.exe" "--gtest_output=xml:$(qmo_wine_path "$out/$t.xml")"
 done
 
 tool=$win/bin/qmotool.exe
@@ -65,4 +63,6 @@ check "texture 00022000.gct" same_texture 00022000.gct
 for f in glb obj; do check "export airship.qmo .$f" same_export airship.qmo "$f"; done
 check "pack 00022000.gct" same_pack 00022000.gct
 check "render and thumbnail" bash "$root/scripts/test-windows-pictures.sh" "$win" "$lin"
+# The viewer under openbox, when the build has it (QMO_WIN_GUI=ON).
+[ -f "$win/bin/qmoview.exe" ] && check "qmoview.exe smoke test" bash "$root/scripts/test-windows-gui.sh" "$win" "$lin"
 exit $fail

@@ -1,5 +1,7 @@
 #include "app/FileDrop.h"
 
+#include "platform/QtText.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -16,7 +18,7 @@ std::optional<OpenRequest> FileDrop::RequestOf(const QMimeData* data) {
     if (!data || !data->hasUrls()) return std::nullopt;
     const QList<QUrl> urls = data->urls();
     if (urls.isEmpty() || !urls.front().isLocalFile()) return std::nullopt;
-    return OpenRequestForDrop(urls.front().toLocalFile().toLocal8Bit().toStdString());
+    return OpenRequestForDrop(SystemText(urls.front().toLocalFile()));
 }
 
 bool FileDrop::eventFilter(QObject* watched, QEvent* e) {

@@ -6,6 +6,8 @@
 // means: the current directory when it holds model files (a start from a terminal
 // inside a game directory), else the last path kept in the settings (a start from
 // the launcher), else the current directory.
+// On Windows, installed means under Program Files or in a directory it cannot write,
+// and the settings go to %APPDATA%\qmoview\vansels.ini.
 #include <functional>
 #include <string>
 
@@ -22,7 +24,7 @@ struct StartPlace {
 StartPlace ChooseStartPlace(const std::string& programDir);
 
 // $XDG_CONFIG_HOME/qmoview/vansels.ini, with ~/.config when the variable is unset or
-// not absolute.
+// not absolute; %APPDATA%\qmoview\vansels.ini on Windows.
 std::string InstalledSettingsPath();
 
 // The process's working directory, with a trailing "/".
@@ -30,6 +32,11 @@ std::string CurrentDirectory();
 
 // The directory an installed run lists first, with a trailing "/".
 std::string InstalledStartDirectory(const std::string& currentDir, const IniFile& settings);
+
+#ifdef _WIN32
+// Whether `dir` lies under %ProgramFiles% (or its 32-bit or 64-bit twin).
+bool UnderProgramFiles(const std::string& dir);
+#endif
 
 // Whether the program may keep files in `dir`. The directory the program was
 // installed into counts as not writable even for root, who may write anywhere.

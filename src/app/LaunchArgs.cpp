@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
+#include "platform/FsPath.h"
 #include "platform/Paths.h"
 #include "Version.h"
 
@@ -42,6 +43,16 @@ const char kHelp[] =
     "scale; keypad 5 stops the rotation; Home fits the model again; Ctrl takes\n"
     "larger steps.\n"
     "\n"
+#ifdef _WIN32
+    "Files: the diagnostic log C:\\meshview.txt and the dump files C:\\*.wcp. Window\n"
+    "placement and the last path are kept in vansels.ini beside the program when\n"
+    "its directory is writable or already holds that file (portable: the program's\n"
+    "directory is listed at start); installed under Program Files, or in a\n"
+    "directory it cannot write, in %APPDATA%\\qmoview\\vansels.ini (the current\n"
+    "directory is listed when it holds model files, else the last path used).\n"
+    "Ctrl+C, Ctrl+Break and the end of the session end it as closing the main\n"
+    "window does.\n";
+#else
     "Files: the diagnostic log meshview.txt and the dump files *.wcp live in drive\n"
     "C: $QMOVIEW_DRIVE_C, else $XDG_DATA_HOME/qmoview/drive_c. Window placement and\n"
     "the last path are kept in vansels.ini beside the program when its directory\n"
@@ -50,11 +61,13 @@ const char kHelp[] =
     "(installed: the current directory is listed when it holds model files, else\n"
     "the last path used).\n"
     "SIGINT, SIGTERM and SIGHUP end it as closing the main window does.\n";
+#endif
 
-// A directory as the path field holds it: with its closing slash.
+// A directory as the path field holds it: with its closing separator.
 std::string DirectoryText(const fs::path& dir) {
-    std::string text = dir.string();
-    if (text.empty() || text.back() != '/') text += '/';
+    std::string text = PreferredPathString(dir);
+    constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);  // "\" on Windows, as lexically_normal leaves it
+    if (text.empty() || text.back() != kSeparator) text += kSeparator;
     return text;
 }
 
@@ -69,13 +82,13 @@ std::optional<OpenRequest> RequestFor(const std::string& path, bool modelsOnly) 
         return std::nullopt;
     }
     std::error_code ec;
-    const fs::file_status st = fs::status(native, ec);
+    const fs::file_status st = fs::status(FsPath(native), ec);
     if (ec || !fs::exists(st)) return std::nullopt;
-    fs::path abs = fs::absolute(native, ec);
+    fs::path abs = fs::absolute(FsPath(native), ec);
     if (ec) return std::nullopt;
     abs = abs.lexically_normal();
     if (fs::is_directory(st)) return OpenRequest {DirectoryText(abs), {}};
-    const std::string name = abs.filename().string();
+    const std::string name = PreferredPathString(abs.filename());
     if (modelsOnly && !(name.size() > 4 && AsciiLower(name.substr(name.size() - 4)) == ".qmo")) return std::nullopt;
     return OpenRequest {DirectoryText(abs.parent_path()), name};
 }
@@ -86,7 +99,7 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 bool NamesDirectory(const std::string& path) {
     std::error_code ec;
     try {
-        return fs::is_directory(NativePath(path), ec);
+        return fs::is_directory(FsPath(NativePath(path)), ec);
     } catch (const Exception&) {
         return false;
     }

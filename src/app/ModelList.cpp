@@ -13,7 +13,11 @@ namespace qmo {
 
 QString LegibleName(const std::string& bytes) {
     const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+#ifdef _WIN32
+    QStringDecoder local(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);  // the names are UTF-8 there
+#else
     QStringDecoder local(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+#endif
     QString text = local(view);
     if (!local.hasError()) return text;
     QStringDecoder windows("windows-1252");

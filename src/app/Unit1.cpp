@@ -13,6 +13,7 @@
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/QtText.h"
 #include "texture/TextureRules.h"
 #include "view/MeshView.h"
 #include "Version.h"
@@ -46,6 +47,16 @@ int WidthForText(const QPushButton& b) {
     return std::max({b.width(), b.sizeHint().width(), b.fontMetrics().horizontalAdvance(text) + 2 * kMargin});
 }
 const char kDumpNames[] = "vert.wcp, vtnm.wcp, fvrt.wcp and face.wcp";
+#ifdef _WIN32
+constexpr const char* kMaterialDirName = "mat\\";  // MaterialDir as the system spells paths
+#else
+constexpr const char* kMaterialDirName = kMaterialFolder;
+#endif
+#ifdef _WIN32
+const char kCredit[] = "qmoview for Windows";
+#else
+const char kCredit[] = "qmoview for Linux";
+#endif
 
 std::function<std::string(const std::string&)>& FileDialogHook() {
     static std::function<std::string(const std::string&)> hook;
@@ -93,7 +104,7 @@ void TForm1::SetFileDialogHookForTesting(std::function<std::string(const std::st
 
 std::string TForm1::FirstArgument() {
     const QStringList args = QCoreApplication::arguments();
-    return args.size() > 1 ? args[1].toLocal8Bit().toStdString() : std::string();
+    return args.size() > 1 ? SystemText(args[1]) : std::string();
 }
 
 TForm1::TForm1(std::string firstArgument) : firstArgument_(std::move(firstArgument)) {
@@ -148,7 +159,7 @@ void TForm1::BuildControls() {
     Button1 = new QPushButton("Save Data (c:\\*.wcp)", this);
     place(Button1, "Button1", 232, 32, 121, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { Handle([this] { Button1Click(); }); });
-    Label3 = new QLabel("qmoview for Linux", this);
+    Label3 = new QLabel(kCredit, this);
     place(Label3, "Label3", 240, 252, 213, 13);
     Button2 = new QPushButton("Get data from c:\\*.wcp", this);
     place(Button2, "Button2", 232, 64, 121, 25);
@@ -200,10 +211,10 @@ bool TForm1::Handle(const std::function<void()>& handler) {
 
 void TForm1::SetStatus(const std::string& text) {
     status_ = text;
-    QString shown = QString::fromLocal8Bit(text.c_str());
+    QString shown = ShownText(text);
     shown.replace('/', QString("/") + QChar(0x200B));  // a break chance after each separator
     StatusLine->setText(shown);
-    StatusLine->setToolTip(QString::fromLocal8Bit(text.c_str()));
+    StatusLine->setToolTip(ShownText(text));
 }
 
 void TForm1::ShowCaption(const QString& caption) {
@@ -236,7 +247,7 @@ void TForm1::FormCreate() {
         throw;
     }
     const std::string start = place.installed ? InstalledStartDirectory(CurrentDirectory(), *settings_) : programDir_;
-    Edit1->setText(QString::fromLocal8Bit(start.c_str()));                   // 6
+    Edit1->setText(ShownText(start));                   // 6
     create();  // the native window first, so the view can be transient for it
     view_ = std::make_unique<TfrmMeshView>(TheLog(), windowHandle());                  // 7
     connect(view_.get(), &QWindow::windowTitleChanged, this, &TForm1::ShowCaption);
@@ -245,7 +256,7 @@ void TForm1::FormCreate() {
     LoadMeshViewPlacement(*settings_, *view_);                               // 8
     KeepTitleBarOnScreen(*view_);
     view_->show();                                                           // 9
-    view_->MaterialDir = Edit1->text().toStdString() + kMaterialFolder;      // 10
+    view_->MaterialDir = Edit1->text().toStdString() + kMaterialDirName;      // 10
     view_->SetInitialRotation(0, 0, 0);                                      // 11
     view_->SetFrameRate(50);                                                 // 12
     char enter = 13;                                                         // 13
@@ -266,7 +277,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::OpenModel(const OpenRequest& request) {
-    Edit1->setText(QString::fromLocal8Bit(request.gameDir.c_str()));
+    Edit1->setText(ShownText(request.gameDir));
     char enter = 13;
     Edit1KeyPress(enter);
     if (request.modelName.empty()) return;
@@ -279,13 +290,13 @@ void TForm1::OpenAsDrop(const OpenRequest& request) {
 }
 
 void TForm1::BrowseClick() {
-    const std::string start = Edit1->text().toLocal8Bit().toStdString();
+    const std::string start = SystemText(Edit1->text());
     std::string picked;
     if (FileDialogHook()) {
         picked = FileDialogHook()(start);
     } else {
-        PickDialog dialog(this, QString::fromLocal8Bit(start.c_str()));
-        if (dialog.exec() == QDialog::Accepted) picked = dialog.picked.toLocal8Bit().toStdString();
+        PickDialog dialog(this, ShownText(start));
+        if (dialog.exec() == QDialog::Accepted) picked = SystemText(dialog.picked);
     }
     if (picked.empty()) return;  // cancelled
     const std::optional<OpenRequest> request = OpenRequestForPath(picked);
@@ -317,7 +328,7 @@ std::string TForm1::SelectedModelName() const {
     // The listed name wherever it reaches this very file, so paths read as listed.
     const std::string listed = AsciiLower(file);
     if (listed == file) return file;
-    const std::string dir = Edit1->text().toLocal8Bit().toStdString();
+    const std::string dir = SystemText(Edit1->text());
     try {
         if (NativePath(dir + listed) == NativePath(dir + file)) return listed;
     } catch (const EInOutError&) {
@@ -337,7 +348,7 @@ int TForm1::ModelEntryFor(const std::string& fileName) const {
 
 void TForm1::Edit1KeyPress(char& key) {
     if (key != 13) return;
-    const ListingPath listing = PathToList(Edit1->text().toLocal8Bit().toStdString());
+    const ListingPath listing = PathToList(SystemText(Edit1->text()));
     const std::string& path = listing.text;
     key = 0;
     const std::vector<std::string> found = FindFiles(path + "*.qmo");
@@ -347,9 +358,9 @@ void TForm1::Edit1KeyPress(char& key) {
         SetStatus("No such directory: " + path);
         return;
     }
-    if (path != Edit1->text().toLocal8Bit().toStdString()) Edit1->setText(QString::fromLocal8Bit(path.c_str()));
+    if (path != SystemText(Edit1->text())) Edit1->setText(ShownText(path));
     SetStatus(found.empty() ? "No model files (*.qmo) in " + path : "");
-    if (view_) view_->MaterialDir = path + kMaterialFolder;
+    if (view_) view_->MaterialDir = path + kMaterialDirName;
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
     // Sorted once and appended in order, so the list stays sorted at no cost per insert.
@@ -358,13 +369,13 @@ void TForm1::Edit1KeyPress(char& key) {
 }
 
 void TForm1::ComboBox1Click() {
-    const std::string name = Edit1->text().toLocal8Bit().toStdString() + SelectedModelName();
+    const std::string name = SystemText(Edit1->text()) + SelectedModelName();
     if (FileExists(name)) LoadClick();
 }
 
 void TForm1::LoadClick() {
     TfrmMeshView& view = RequireView();
-    currentModelPath_ = Edit1->text().toLocal8Bit().toStdString() + SelectedModelName();
+    currentModelPath_ = SystemText(Edit1->text()) + SelectedModelName();
     view.ClearMesh();
     view.LoadMesh(currentModelPath_, StrToIntDef(Edit2->text().toStdString(), 0));
     view.FitAndOrient(true, true);
@@ -400,19 +411,19 @@ void TForm1::Button2Click() {
 // loaded file is the template while the view holds what it loaded. Cancel writes nothing.
 void TForm1::Button3Click() {
     TfrmMeshView& view = RequireView();
-    std::string dir = Edit1->text().toLocal8Bit().toStdString();
+    std::string dir = SystemText(Edit1->text());
     try {
         dir = NativePath(dir);
     } catch (const EInOutError&) {
     }
-    QFileDialog dialog(this, "Save as QMO", QString::fromLocal8Bit(dir), "Model files (*.qmo)");
+    QFileDialog dialog(this, "Save as QMO", ShownText(dir), "Model files (*.qmo)");
     dialog.setObjectName("SaveAsQmo");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("qmo");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     SaveStoreAsModel(view.Store(), StrToIntDef(Edit2->text().toStdString(), 0), currentModelPath_,
-                     dialog.selectedFiles().front().toLocal8Bit().toStdString());
+                     SystemText(dialog.selectedFiles().front()));
 }
 
 void TForm1::FormClose() {
@@ -428,7 +439,7 @@ void TForm1::FormDestroy() {
         settings_.reset();
         return;
     }
-    settings_->WriteString("vansel", "path", Edit1->text().toLocal8Bit().toStdString());
+    settings_->WriteString("vansel", "path", SystemText(Edit1->text()));
     settings_.reset();
 }
 

@@ -2,10 +2,12 @@
 #include "app/LaunchArgs.h"
 #include "app/SingleInstance.h"
 #include "app/Unit1.h"
+#include "platform/Process.h"
 #include "platform/Startup.h"
 
 #include <cstdio>
 int main(int argc, char** argv) {
+    qmo::AttachToParentConsole();
     if (const auto rc = qmo::PrintHelpOrVersion(argc, argv)) return *rc;
     const auto app = qmo::StartApplication(argc, argv, "qmoview");
     // A second start on the same drive C would find the log locked: the running one

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/LineSink.h"
+#include "platform/QtText.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -26,7 +27,7 @@ int WidthForTitle(const QWidget& box) {
 }
 
 void ShowBox(QMessageBox::Icon icon, const std::string& text) {
-    QMessageBox box(icon, Title(), QString::fromLocal8Bit(text.c_str()), QMessageBox::Ok);
+    QMessageBox box(icon, Title(), ShownText(text), QMessageBox::Ok);
     // The model view stays on top; a box in the normal layer would open behind it and
     // the program would look hung.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -139,6 +139,8 @@ std::filesystem::path FsPath(const std::string& path) { return std::filesystem::
 
 std::string PathString(const std::filesystem::path& path) { return path.string(); }
 
+std::string PreferredPathString(const std::filesystem::path& path) { return path.string(); }
+
 int DescriptorOf(FileHandle h) { return Fd(h); }
 
 bool CloseDescriptor(int fd) { return ::close(fd) == 0; }

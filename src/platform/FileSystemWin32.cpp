@@ -2,11 +2,12 @@
 #include "platform/FsPath.h"
 
 #include "platform/Files.h"
+#include "platform/Utf16.h"
 
-#include <windows.h>
-#undef RemoveDirectory  // the header's macro would rename ours
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#undef RemoveDirectory  // the header's macro would rename ours
 
 #include <algorithm>
 #include <cstdint>
@@ -19,23 +20,6 @@ namespace {
 
 HANDLE H(FileHandle h) { return reinterpret_cast<HANDLE>(h); }
 FileHandle F(HANDLE h) { return h == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(h); }
-
-// Paths are UTF-8 bytes; the system takes UTF-16.
-std::wstring Wide(const std::string& s) {
-    if (s.empty()) return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
-
-std::string Utf8(const wchar_t* w, size_t len) {
-    if (len == 0) return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(len), nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(len), s.data(), n, nullptr, nullptr);
-    return s;
-}
 
 std::string Slashed(std::string s) {
     for (char& c : s)
@@ -185,6 +169,11 @@ std::filesystem::path FsPath(const std::string& path) {
 
 std::string PathString(const std::filesystem::path& path) {
     const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string PreferredPathString(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
 

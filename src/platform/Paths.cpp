@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/SystemError.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qmo {
@@ -183,7 +184,10 @@ std::string ProgramDirectory() {
     if (!ProgramDirectoryOverride().empty()) return ProgramDirectoryOverride();
     const std::string exe = ExecutablePath();
     if (exe.empty()) return "./";
-    return exe.substr(0, exe.rfind('/') + 1);
+    std::string dir = exe.substr(0, exe.rfind('/') + 1);
+    // Where drives are the system's own, the directory reads as the system spells it.
+    if (SystemHasDrives()) std::replace(dir.begin(), dir.end(), '/', '\\');
+    return dir;
 }
 
 std::string AsciiLower(std::string text) {

@@ -22,6 +22,11 @@ bool IsTerminal(std::FILE* stream);
 // destructors, no buffered output, safe from a thread while others run.
 [[noreturn]] void WriteErrorAndExit(const std::string& text, int code);
 
+// A program without a console of its own (Windows' GUI programs) writes its standard
+// output and error to the console it was started from, and takes that console's
+// Ctrl+C; streams already redirected stay so. Nothing to do elsewhere.
+void AttachToParentConsole();
+
 // SIGINT and SIGTERM (the system's interrupt and termination requests; unless
 // ignored) run `cleanup` on a thread of their own, then end the process as the
 // signal would. They are blocked in this thread and the threads it starts later:

@@ -50,4 +50,6 @@ void TakeTerminationSignals(void (*cleanup)()) {
     }).detach();
 }
 
+void AttachToParentConsole() {}  // a terminal's program has its streams already
+
 }  // namespace qmo

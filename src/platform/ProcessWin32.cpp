@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <io.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace qmo {
@@ -65,6 +66,13 @@ void WriteErrorAndExit(const std::string& text, int code) {
 void TakeTerminationSignals(void (*cleanup)()) {
     g_cleanup = cleanup;
     ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+void AttachToParentConsole() {
+    if (::GetConsoleWindow() || !::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    // Only the streams that lead nowhere: a redirection given at the start wins.
+    if (::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN) std::freopen("CONOUT$", "w", stdout);
+    if (::GetFileType(::GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_UNKNOWN) std::freopen("CONOUT$", "w", stderr);
 }
 
 }  // namespace qmo

@@ -1,5 +1,7 @@
 #include "platform/SystemError.h"
 
+#include "platform/Utf16.h"
+
 #include <windows.h>
 
 namespace qmo {
@@ -29,9 +31,7 @@ std::string SystemErrorText(int err) {
                                      nullptr);
     std::string s;
     if (n > 0) {
-        const int len = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-        s.resize(static_cast<size_t>(len));
-        ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), s.data(), len, nullptr, nullptr);
+        s = Utf8(text, n);
         while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
     }
     if (text) ::LocalFree(text);
