@@ -59,10 +59,6 @@ void FaceRecording::Send(const MeshStore& s, const Run& run) const {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    // As after the last face sent by itself: its last corner's attributes are current.
-    const size_t last = static_cast<size_t>(run.firstCorner + run.corners - 1);
-    glNormal3fv(&normals_[3 * last]);
-    glTexCoord2fv(&uvs_[2 * last]);
 }
 
 bool FaceRecording::Matches(const MeshStore& s) const {
