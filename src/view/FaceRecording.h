@@ -39,7 +39,7 @@ private:
     void Record(const MeshStore& s);
     static void SendFaces(const MeshStore& s, const Run& run);
 
-    std::vector<unsigned char> recorded_;  // the filled tables the lists were made from
+    std::vector<unsigned char> recorded_;  // the filled tables the arrays were made from
     std::vector<Run> runs_;
     std::vector<float> xyz_, normals_, uvs_;  // per corner, the runs' one after another
     bool valid_ = false;
