@@ -10,6 +10,9 @@
 #include "platform/HeapTuning.h"
 #include "platform/DiagLog.h"
 #include "platform/Startup.h"
+#include "platform/ThreadedTimer.h"
+#include "texture/GctImage.h"
+#include "texture/TextureRules.h"
 #include "view/GlUtils.h"
 #include "view/MeshView.h"
 
@@ -134,12 +137,138 @@ TurnFigures ViewTurn() {
     return t;
 }
 
+// The drawing's own floor: the same triangles of the loaded model, in the same order,
+// with the same textures, state, matrices and timer, in the view's window and context,
+// but sent as vertex arrays (one glDrawArrays per run of a material) by a loop that
+// neither logs, nor captions, nor records: what llvmpipe costs for this picture.
+class ReferenceDrawing {
+public:
+    ReferenceDrawing(const MeshStore& s, const std::string& materialDir, bool wireframe) : wireframe_(wireframe) {
+        GlMakeCurrent();
+        std::vector<uint8_t> pixels(kTexturePixelBytes);
+        for (int32_t i = s.face.Count() - 1; i >= 0; --i) {
+            if (!s.FaceDrawable(i)) continue;
+            const FaceRecord& f = s.face[i];
+            if (runs_.empty() || runs_.back().material != f.material || f.fvrtCount != 3 || runs_.back().polygon) {
+                runs_.push_back({f.material, TextureFor(materialDir, f.material, pixels), GLint(xyz_.size() / 3), 0,
+                                 f.fvrtCount != 3});
+            }
+            const Vec3& n = s.vtnm[f.normalIndex];
+            for (int32_t k = f.fvrtCount - 1; k >= 0; --k) {
+                const FvrtRecord& r = s.fvrt[f.firstFvrt + k];
+                const Vec3& p = s.vert[r.vertexIndex];
+                xyz_.insert(xyz_.end(), {p.x, p.y, p.z});
+                normal_.insert(normal_.end(), {n.x, n.y, n.z});
+                uv_.insert(uv_.end(), {r.u, r.v});
+                ++runs_.back().count;
+            }
+        }
+    }
+    ~ReferenceDrawing() {
+        GlMakeCurrent();
+        for (const auto& [material, name] : textures_) glDeleteTextures(1, &name);
+    }
+
+    // One frame as the view's: clear, turn by the time since the last, draw, swap.
+    void Frame() {
+        if (!GlMakeCurrent()) return;
+        timespec t {};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        const double now = double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+        if (last_ > 0) step_ = float(now - last_) / 30.0f;
+        last_ = now;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glRotatef(step_, 1, 1, 0);
+        glPolygonMode(GL_FRONT_AND_BACK, wireframe_ ? GL_LINE : GL_FILL);
+        for (GLenum cap : {GL_TEXTURE_2D, GL_DEPTH_TEST, GL_CULL_FACE}) wireframe_ ? glDisable(cap) : glEnable(cap);
+        glColor3f(0.7f, 0.7f, 0.7f);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, xyz_.data());
+        glNormalPointer(GL_FLOAT, 0, normal_.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, uv_.data());
+        for (const Run& r : runs_) {
+            if (!wireframe_) glBindTexture(GL_TEXTURE_2D, r.texture);
+            glDrawArrays(r.polygon ? GL_POLYGON : GL_TRIANGLES, r.first, r.count);
+        }
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        GlSwapBuffers();
+        ++frames;
+    }
+
+    long frames = 0;
+
+private:
+    struct Run {
+        MaterialNumber material;
+        GLuint texture;
+        GLint first;
+        GLsizei count;
+        bool polygon;
+    };
+
+    // The material's image uploaded as the texture set uploads it.
+    GLuint TextureFor(const std::string& dir, MaterialNumber material, std::vector<uint8_t>& pixels) {
+        if (wireframe_) return 0;
+        if (auto it = textures_.find(material); it != textures_.end()) return it->second;
+        GLuint name = 0;
+        const GctImageShape shape = ReadGctImage(TextureFileName(dir, material, ".gct"), pixels.data(), [](const std::string&) {});
+        if (shape.fits) {
+            glGenTextures(1, &name);
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5, shape.width, shape.height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        }
+        textures_[material] = name;
+        return name;
+    }
+
+    bool wireframe_;
+    std::vector<float> xyz_, normal_, uv_;
+    std::vector<Run> runs_;
+    std::map<MaterialNumber, GLuint> textures_;
+    double last_ = 0;
+    float step_ = 0;
+};
+
+// The reference drawing on a timer at 20 ms, as ViewTurn times the view.
+TurnFigures ReferenceTurn(const std::string& materialDir, bool wireframe) {
+    ReferenceDrawing drawing(g_view->Store(), materialDir, wireframe);
+    TThreadedTimer timer;
+    timer.SetInterval(20);
+    timer.SetOnTimer([&] { drawing.Frame(); });
+    timer.SetEnabled(true);
+    QTest::qWait(kWarmUpMs);
+    const long frames0 = drawing.frames;
+    const double cpu0 = CpuSeconds(), main0 = ThreadCpuSeconds();
+    QTest::qWait(kTurnSeconds * 1000);
+    TurnFigures t;
+    t.cpuSeconds = CpuSeconds() - cpu0;
+    t.mainSeconds = ThreadCpuSeconds() - main0;
+    t.frames = double(drawing.frames - frames0);
+    timer.Stop();
+    return t;
+}
+
 std::map<std::string, std::vector<double>> g_turnRatios;  // per turn, one a run
+std::map<std::string, std::vector<double>> g_turnCpu;     // per turn, process CPU per frame, one a run
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // The game model turning about X and Y as the program animates it, and in each run
 // the floor program turning just before it: the time column is the view's process CPU
 // per frame, floor_ms the floor's, ratio the one over the other.
-void BM_Turn(benchmark::State& st, std::string name, std::string dir, bool wireframe, bool replay, bool glibcHeap) {
+void BM_Turn(benchmark::State& st, std::string name, std::string dir, bool wireframe, bool replay, bool glibcHeap,
+             bool reference) {
     LoadGameModel(dir);
     if (g_view->Wireframe1->isChecked() != wireframe) g_view->Wireframe1Click();
     g_view->replayFaces = replay;
@@ -150,7 +279,7 @@ void BM_Turn(benchmark::State& st, std::string name, std::string dir, bool wiref
             st.SkipWithError("the floor program reported no turn");
             break;
         }
-        const TurnFigures view = ViewTurn();
+        const TurnFigures view = reference ? ReferenceTurn(dir + "mat/", wireframe) : ViewTurn();
         if (view.frames <= 0) {
             st.SkipWithError("no frame was drawn");
             break;
@@ -162,6 +291,7 @@ void BM_Turn(benchmark::State& st, std::string name, std::string dir, bool wiref
         st.counters["main_thread_ms"] = view.mainSeconds * 1e3 / view.frames;
         st.counters["fps"] = view.frames / kTurnSeconds;
         g_turnRatios[name].push_back(ratio);
+        g_turnCpu[name].push_back(view.CpuPerFrame());
     }
     KeepHeapTop();
     g_view->replayFaces = true;
@@ -243,8 +373,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("frame/textured_2049_faces_32_materials", BM_TexturedFrame, game)
         ->Unit(benchmark::kMillisecond);
     // The turns: one run of the timer each with the floor's before it.
-    auto turn = [&](const char* name, bool wireframe, bool replay, bool glibcHeap) {
-        benchmark::RegisterBenchmark(name, BM_Turn, name, game, wireframe, replay, glibcHeap)
+    auto turn = [&](const char* name, bool wireframe, bool replay, bool glibcHeap, bool reference = false) {
+        benchmark::RegisterBenchmark(name, BM_Turn, name, game, wireframe, replay, glibcHeap, reference)
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
@@ -254,6 +384,8 @@ int main(int argc, char** argv) {
     turn("turn/textured_full_model_glibc_heap", false, true, true);
     turn("turn/textured_full_model_faces_one_by_one", false, false, false);
     turn("turn/textured_full_model_both", false, false, true);  // as frames were drawn before
+    turn("turn/reference_same_triangles_textured", false, true, false, true);
+    turn("turn/reference_same_triangles_wireframe", true, true, false, true);
     benchmark::RunSpecifiedBenchmarks();
 
     std::printf("\nturning at 20 ms, process CPU per frame against the floor program's beside it (median of "
@@ -264,12 +396,17 @@ int main(int argc, char** argv) {
         {"turn/textured_full_model_glibc_heap", "textured, glibc's heap trimming"},
         {"turn/textured_full_model_faces_one_by_one", "textured, faces sent one by one"},
         {"turn/textured_full_model_both", "textured, both (as before)"},
+        {"turn/reference_same_triangles_textured", "reference: same textured triangles"},
+        {"turn/reference_same_triangles_wireframe", "reference: same outlines"},
     };
     for (const auto& [name, what] : rows)
-        if (auto& ratios = g_turnRatios[name]; !ratios.empty()) {
-            std::sort(ratios.begin(), ratios.end());
-            std::printf("  %-36s %.2fx\n", what, ratios[ratios.size() / 2]);
-        }
+        if (const auto& ratios = g_turnRatios[name]; !ratios.empty()) std::printf("  %-36s %.2fx\n", what, Median(ratios));
+    std::printf("the view against the reference drawing of the same triangles (medians of process CPU per frame):\n");
+    for (const char* mode : {"textured", "wireframe"}) {
+        const double viewCpu = Median(g_turnCpu[std::string("turn/") + mode + "_full_model"]);
+        const double refCpu = Median(g_turnCpu[std::string("turn/reference_same_triangles_") + mode]);
+        if (viewCpu > 0 && refCpu > 0) std::printf("  %-36s %.2fx (%.2f vs %.2f ms)\n", mode, viewCpu / refCpu, viewCpu * 1e3, refCpu * 1e3);
+    }
     benchmark::Shutdown();
     LogClose();
     return 0;

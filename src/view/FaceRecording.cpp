@@ -44,11 +44,21 @@ void FaceRecording::SendFaces(const MeshStore& s, const Run& run) {
         if (s.FaceDrawable(i)) SendFace(s, i);
 }
 
-void FaceRecording::Send(const MeshStore& s, const Run& run) {
-    if (run.list != 0)
-        glCallList(run.list);
-    else
+void FaceRecording::Send(const MeshStore& s, const Run& run) const {
+    if (run.corners == 0) {
         SendFaces(s, run);
+        return;
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, xyz_.data());
+    glNormalPointer(GL_FLOAT, 0, normals_.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, uvs_.data());
+    glDrawArrays(GL_TRIANGLES, run.firstCorner, run.corners);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 bool FaceRecording::Matches(const MeshStore& s) const {
@@ -74,31 +84,42 @@ void FaceRecording::Record(const MeshStore& s) {
         const auto* b = static_cast<const unsigned char*>(p);
         recorded_.insert(recorded_.end(), b, b + n);
     });
-    // The runs first, then one block of list names for them all.
     for (int32_t i = s.face.Count() - 1; i >= 0; --i) {
         if (!s.FaceDrawable(i)) continue;  // an index outside the filled tables is never followed
         if (!runs_.empty() && runs_.back().material == s.face[i].material)
             runs_.back().last = i;
         else
-            runs_.push_back({s.face[i].material, i, i, 0});
+            runs_.push_back({s.face[i].material, i, i, 0, 0});
     }
-    listCount_ = static_cast<int32_t>(runs_.size());
-    firstList_ = listCount_ > 0 ? glGenLists(listCount_) : 0;
-    if (firstList_ == 0) listCount_ = 0;
-    for (size_t r = 0; r < runs_.size() && firstList_ != 0; ++r) {
-        runs_[r].list = firstList_ + static_cast<uint32_t>(r);
-        glNewList(runs_[r].list, GL_COMPILE);
-        SendFaces(s, runs_[r]);
-        glEndList();
+    // Each run's corners as SendFace sends them; a run with a face of other than three
+    // corners keeps none and is sent face by face.
+    for (Run& run : runs_) {
+        run.firstCorner = static_cast<int32_t>(uvs_.size() / 2);
+        bool triangles = true;
+        for (int32_t i = run.first; i >= run.last && triangles; --i)
+            triangles = !s.FaceDrawable(i) || s.face[i].fvrtCount == 3;
+        for (int32_t i = run.first; i >= run.last && triangles; --i) {
+            if (!s.FaceDrawable(i)) continue;
+            const FaceRecord& f = s.face[i];
+            const Vec3& n = s.vtnm[f.normalIndex];
+            for (int32_t k = f.fvrtCount - 1; k >= 0; --k) {
+                const FvrtRecord& r = s.fvrt[f.firstFvrt + k];
+                const Vec3& p = s.vert[r.vertexIndex];
+                xyz_.insert(xyz_.end(), {p.x, p.y, p.z});
+                normals_.insert(normals_.end(), {n.x, n.y, n.z});
+                uvs_.insert(uvs_.end(), {r.u, r.v});
+                ++run.corners;
+            }
+        }
     }
     valid_ = true;
 }
 
 void FaceRecording::Release() {
-    if (listCount_ > 0 && firstList_ != 0) glDeleteLists(firstList_, listCount_);
-    firstList_ = 0;
-    listCount_ = 0;
     runs_.clear();
+    xyz_.clear();
+    normals_.clear();
+    uvs_.clear();
     valid_ = false;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The faces of the model in the store, recorded once as GL display lists: one list for
-// each run of consecutive drawn faces that share a material. Calling a run's list sends
-// the same faces, corners and attributes in the same order as drawing them one by one,
-// at a fraction of the CPU; the frame still binds each run's material before its list,
-// so binds and their log lines stay those of face-by-face drawing.
+// The faces of the model in the store, recorded once as vertex arrays: each run of
+// consecutive drawn faces that share a material is one glDrawArrays of its triangles,
+// with the same corners and attributes in the same order as drawing the faces one by
+// one, at a fraction of the CPU (llvmpipe takes arrays more cheaply than display
+// lists); the frame still binds each run's material before the run, so binds and their
+// log lines stay those of face-by-face drawing.
 #include "mesh/MeshStore.h"
 
 #include <cstdint>
@@ -16,7 +17,8 @@ public:
     struct Run {
         MaterialNumber material;
         int32_t first, last;  // its faces, first >= last: drawn from the higher index down
-        uint32_t list;        // 0 when GL gave no list names: the faces are then sent one by one
+        int32_t firstCorner;  // its corners in the arrays
+        int32_t corners;      // 0 when a face of the run is not a triangle: they are then sent one by one
     };
 
     FaceRecording() = default;
@@ -24,12 +26,12 @@ public:
     FaceRecording& operator=(const FaceRecording&) = delete;
 
     // The runs of the store's faces from the last drawn to the first, recorded again
-    // when the store's filled tables differ from those last recorded. The GL context
-    // must be current and the same one each time.
+    // when the store's filled tables differ from those last recorded.
     const std::vector<Run>& RunsFor(const MeshStore& s);
-    // Draws a run's faces: its list, or each face again when it has none.
-    static void Send(const MeshStore& s, const Run& run);
-    // Deletes the lists; the context they were recorded in must be current.
+    // Draws a run's faces: its triangles from the arrays, or each face again. The GL
+    // context must be current.
+    void Send(const MeshStore& s, const Run& run) const;
+    // Forgets the recording.
     void Release();
 
 private:
@@ -37,10 +39,9 @@ private:
     void Record(const MeshStore& s);
     static void SendFaces(const MeshStore& s, const Run& run);
 
-    std::vector<unsigned char> recorded_;  // the filled tables the lists were made from
+    std::vector<unsigned char> recorded_;  // the filled tables the arrays were made from
     std::vector<Run> runs_;
-    uint32_t firstList_ = 0;  // the runs' lists are firstList_ and the names after it
-    int32_t listCount_ = 0;
+    std::vector<float> xyz_, normals_, uvs_;  // per corner, the runs' one after another
     bool valid_ = false;
 };
 

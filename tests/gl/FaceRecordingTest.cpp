@@ -23,7 +23,7 @@ struct Case {
 struct Turn {
     std::vector<std::vector<uint8_t>> frames;
     std::vector<std::string> log;
-    size_t runs = 0, lists = 0;  // of the last model, as recorded
+    size_t runs = 0, recorded = 0;  // of the last model: its runs, those kept as arrays
 };
 
 std::vector<uint8_t> BackBuffer(const TfrmMeshView& v) {
@@ -60,7 +60,7 @@ Turn TurnModels(const testutil::PictureGame& game, const Case& c, bool replay) {
         }
         for (const FaceRecording::Run& r : v->Recording().RunsFor(v->Store())) {
             ++t.runs;
-            t.lists += r.list != 0;
+            t.recorded += r.corners > 0;
         }
     }
     t.log = log.lines;
@@ -84,7 +84,7 @@ TEST(FaceRecording, ReplayedFramesHaveThePixelsAndLogOfFacesSentOneByOne) {
         const Turn replayed = TurnModels(game, c, true);
         const Turn sent = TurnModels(game, c, false);
         EXPECT_GT(replayed.runs, 0u);
-        EXPECT_EQ(replayed.lists, replayed.runs);  // the faces were replayed, not sent again
+        EXPECT_EQ(replayed.recorded, replayed.runs);  // the faces were replayed, not sent again
         ASSERT_EQ(replayed.frames.size(), sent.frames.size());
         for (size_t i = 0; i < sent.frames.size(); ++i) {
             SCOPED_TRACE("frame " + std::to_string(i));
