@@ -2,7 +2,8 @@
 # Tests the Windows build under Wine (scripts/build-windows.sh builds it): the
 # Windows-only tests of the platform layer, then qmotool.exe against the Linux qmotool
 # on the sample game the Linux build made: the same info text (line ends aside), the
-# same texture pixels, byte-identical exports and packed textures.
+# same texture pixels, byte-identical exports and packed textures; then the packages
+# (scripts/test-windows-package.sh).
 #   bash scripts/test-windows.sh [WIN_BUILD_DIR [LINUX_BUILD_DIR]]   (build-win, build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,4 +53,5 @@ for m in airship.qmo helm.qmo; do check "info $m" same_info "$m"; done
 check "texture 00022000.gct" same_texture 00022000.gct
 for f in glb obj; do check "export airship.qmo .$f" same_export airship.qmo "$f"; done
 check "pack 00022000.gct" same_pack 00022000.gct
+check "packages: zip, installer, uninstaller" bash "$root/scripts/test-windows-package.sh" "$win" "$lin"
 exit $fail
