@@ -3,10 +3,13 @@
 # programs (the viewer with its icon), the README and the licence with CR LF, nothing
 # else; the installer, run silently in a Wine prefix of its own, puts the programs
 # into Program Files with a Start menu entry and ".qmo" opened by the viewer, the
-# installed qmotool.exe reads a model, and the silent uninstaller takes all of it away
-# again (Program Files, the Start menu and the registry as they were before).
+# installed qmotool.exe reads a model, the uninstaller refuses while the viewer runs,
+# and the silent uninstaller takes all of it away again (Program Files, the Start menu
+# and the registry as they were before).
 #   bash scripts/test-windows-package.sh [WIN_BUILD_DIR [LINUX_BUILD_DIR]]   (build-win, build)
 set -euo pipefail
+# The viewer runs once (the uninstaller must wait for it): on a display.
+[ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 root=$(cd "$(dirname "$0")/.." && pwd)
 win=$(realpath -m "${1:-$root/build-win}")
 lin=$(realpath -m "${2:-$root/build}")
@@ -114,6 +117,24 @@ installed_qmotool_runs() {
     "$lin/bin/qmotool" info "$lin/bin/airship.qmo" | grep -v '^Loading mesh ' >"$out/lin-info.txt" &&
     tr -d '\r' <"$out/info.txt" | grep -v '^Loading mesh ' | diff -u "$out/lin-info.txt" -
 }
+running_viewer_holds_uninstall() {  # status 2, and everything stays
+  (cd "$lin/bin" && exec wine 'C:\Program Files\qmoview\qmoview.exe' >"$out/viewer.log" 2>&1) &
+  local viewer=$! rc=0
+  for _ in $(seq 120); do
+    xdotool search --name '^QMO View [0-9.]*$' >/dev/null 2>&1 && break
+    sleep 0.5
+  done
+  # In place (_?=, unquoted, so the short name), so that its status is the
+  # uninstaller's own, not its temporary copy's.
+  local short
+  short=$(winepath -s 'C:\Program Files\qmoview' | tr -d '\r')
+  wine "$WINEPREFIX/wine-exitcode.exe" 'C:\Program Files\qmoview\uninstall.exe' /S "_?=$short" || rc=$?
+  qmo_wine_stop
+  wait "$viewer" 2>/dev/null || true
+  wineserver -w
+  [ "$rc" -eq 2 ] || { echo "the uninstaller gave status $rc beside a running viewer" >&2; return 1; }
+  installed_files && start_menu_entry && association && uninstall_entry
+}
 uninstalled() {
   [ ! -e "$dir" ] && diff -u "$out/before.txt" "$out/after.txt"
 }
@@ -125,6 +146,7 @@ check "Start menu entry" start_menu_entry
 check ".qmo opened by the viewer, with its icon" association
 check "uninstall entry" uninstall_entry
 check "installed qmotool.exe runs" installed_qmotool_runs
+check "uninstaller waits for a running viewer" running_viewer_holds_uninstall
 check "uninstaller runs silently" qmo_wine_run 'C:\Program Files\qmoview\uninstall.exe' /S
 snapshot "$out/after.txt"
 check "uninstaller leaves nothing behind" uninstalled

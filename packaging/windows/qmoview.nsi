@@ -48,8 +48,28 @@ Function .onInit
   SetRegView 64
 FunctionEnd
 
+; A running program's file cannot be opened for writing, nor deleted: the uninstaller
+; waits for it rather than leave it behind alone.
+!macro RefuseWhileRunning FILE
+  ${If} ${FileExists} "$INSTDIR\${FILE}"
+    ClearErrors
+    FileOpen $0 "$INSTDIR\${FILE}" a
+    ${If} ${Errors}
+      IfSilent 0 +3
+        SetErrorLevel 2
+        Quit
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${FILE} is running: close it, then choose Retry." IDRETRY retry
+      Quit
+    ${EndIf}
+    FileClose $0
+  ${EndIf}
+!macroend
+
 Function un.onInit
   SetRegView 64
+  retry:
+  !insertmacro RefuseWhileRunning qmoview.exe
+  !insertmacro RefuseWhileRunning qmotool.exe
 FunctionEnd
 
 Section "${PRODUCT}"
