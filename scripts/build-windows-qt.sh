@@ -4,7 +4,8 @@
 # directory that a stamp file marks complete, and later runs reuse it.
 #   bash scripts/build-windows-qt.sh           build it if missing, print its directory
 #   bash scripts/build-windows-qt.sh --force   rebuild it
-# QMO_WIN_QT overrides the directory (the toolchain file reads the same variable).
+# QMO_WIN_QT overrides the directory (the toolchain file reads the same variable; its
+# name must hold "qt-<version>-"), QMO_WIN_QT_JOBS the parallel jobs (all cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
@@ -76,7 +77,7 @@ QMO_WIN_QT=none cmake -S "$src" -B "$work/build" -G Ninja \
   -DFEATURE_dbus=OFF -DFEATURE_ssl=OFF -DFEATURE_schannel=OFF -DFEATURE_vulkan=OFF -DFEATURE_system_zlib=ON \
   -DINPUT_opengl=desktop \
   >"$work/configure.log" 2>&1 || { tail -n 60 "$work/configure.log" >&2; exit 1; }
-cmake --build "$work/build" --parallel "$(nproc)" >"$work/build.log" 2>&1 || { tail -n 60 "$work/build.log" >&2; exit 1; }
+cmake --build "$work/build" --parallel "${QMO_WIN_QT_JOBS:-$(nproc)}" >"$work/build.log" 2>&1 || { tail -n 60 "$work/build.log" >&2; exit 1; }
 $sudo rm -rf "$qt_dir"
 $sudo cmake --install "$work/build" >"$work/install.log" 2>&1 || { tail -n 30 "$work/install.log" >&2; exit 1; }
 for lib in Core Gui Widgets OpenGL Network Test; do

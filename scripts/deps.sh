@@ -19,8 +19,16 @@ pkgs+=(libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin pkg-config)
 # needs) and f3d: the export tests import every sample export with them.
 pkgs+=(libpng-dev blender python3-numpy f3d)
 command -v node >/dev/null && command -v npm >/dev/null || pkgs+=(nodejs npm)
-[ "${1:-}" = "--fuzz" ] && pkgs+=(clang-14 libclang-rt-14-dev)
-[ "${1:-}" = "--screenshot" ] && pkgs+=(imagemagick fonts-dejavu-core)  # scripts/screenshot.sh
+for opt in "$@"; do
+  case $opt in
+    --fuzz) pkgs+=(clang-14 libclang-rt-14-dev) ;;
+    --screenshot) pkgs+=(imagemagick fonts-dejavu-core) ;;  # scripts/screenshot.sh
+    # The Windows build and its tests: MinGW and the host's Qt tools, Wine, makensis
+    # for the installer, icotool and wrestool for the icon.
+    --windows) pkgs+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+                      qt6-base-dev-tools wine wine64 nsis icoutils) ;;
+  esac
+done
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,7 +6,7 @@
 # same texture pixels, byte-identical exports and packed textures;
 # the pictures (scripts/test-windows-pictures.sh, under xvfb-run -a when there is no
 # display); and the viewer's smoke test (scripts/test-windows-gui.sh) when qmoview.exe
-# was built.
+# was built; then the packages (scripts/test-windows-package.sh).
 #   bash scripts/test-windows.sh [WIN_BUILD_DIR [LINUX_BUILD_DIR]]   (build-win, build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -65,4 +65,5 @@ check "pack 00022000.gct" same_pack 00022000.gct
 check "render and thumbnail" bash "$root/scripts/test-windows-pictures.sh" "$win" "$lin"
 # The viewer under openbox, when the build has it (QMO_WIN_GUI=ON).
 [ -f "$win/bin/qmoview.exe" ] && check "qmoview.exe smoke test" bash "$root/scripts/test-windows-gui.sh" "$win" "$lin"
+check "packages: zip, installer, uninstaller" bash "$root/scripts/test-windows-package.sh" "$win" "$lin"
 exit $fail
