@@ -52,9 +52,6 @@ const GuiModule& Gui() {
 
 }  // namespace qmotool
 
-// The export's ".bmp" reader here is the module's, the viewer's own.
-qmo::BitmapRgb qmo::ReadBitmapRgb(const std::string& systemPath) { return qmotool::Gui().readBitmap(systemPath); }
-
 #else
 
 const qmotool::GuiModule& qmotool::Gui() { return LinkedGuiModule(); }
