@@ -1,4 +1,4 @@
-// The QtGui and GL side of qmotool (GuiModule.h): only pixels in and out.
+// The Qt and GL side of qmotool (GuiModule.h): pixels and names in and out, no files written.
 #include "GuiModule.h"
 #include "Version.h"
 
@@ -16,6 +16,7 @@
 #endif
 
 #include <QImage>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstring>
@@ -62,6 +63,12 @@ Picture FitImage(const Picture& rgb, int size) {
     return RowsOf(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+std::optional<std::string> LocalFileOfUri(const std::string& uri) {
+    const QUrl url(QString::fromStdString(uri));
+    if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
 #ifdef QMOTOOL_PICTURES
 Picture RenderModel(const ModelRequest& r, const qmo::TextSink& warn) {
     qmo::RequireRegularInput(r.model);
@@ -87,9 +94,9 @@ Picture RenderModel(const ModelRequest& r, const qmo::TextSink& warn) {
 
 const GuiModule& LinkedGuiModule() {
 #ifdef QMOTOOL_PICTURES
-    static const GuiModule table {qmo::ReadBitmapRgb, ReadImage, FitImage, RenderModel};
+    static const GuiModule table {qmo::ReadBitmapRgb, ReadImage, FitImage, RenderModel, LocalFileOfUri};
 #else
-    static const GuiModule table {qmo::ReadBitmapRgb, ReadImage, FitImage, nullptr};
+    static const GuiModule table {qmo::ReadBitmapRgb, ReadImage, FitImage, nullptr, LocalFileOfUri};
 #endif
     return table;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// What qmotool needs of QtGui and GL, behind one table: the viewer's ".bmp" reader,
-// pack's image reader, a texture scaled for a thumbnail and the viewer's picture of a
-// model. On Linux the table lives in a module of its own, "qmotool-gui.so", loaded by
-// the first command that needs it, so that the others (export, info, texture, import)
-// start without QtGui's and GL's libraries; where everything is linked statically
+// What qmotool needs of Qt and GL, behind one table: the viewer's ".bmp" reader,
+// pack's image reader, a texture scaled for a thumbnail, a thumbnail's file URI and
+// the viewer's picture of a model. On Linux the table lives in a module of its own,
+// "qmotool-gui.so", loaded by the first command that needs it, so that the others
+// (export, info, texture, import) start without Qt's and GL's libraries; where everything is linked statically
 // (Windows) the table is linked in. The module keeps no state of the program's: files
 // are written, staged and removed on this side only.
 #include "platform/BitmapRgb.h"
@@ -12,6 +12,7 @@
 #include "texture/TextureRules.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ struct GuiModule {
     Picture (*fitImage)(const Picture& rgb, int size);
     // RGBA; null where this build has no GL pictures. The model's warnings go to `warn`.
     Picture (*renderModel)(const ModelRequest& request, const qmo::TextSink& warn);
+    // A file:// URI's path as the bytes it encodes ("%FF" is the byte 0xFF); nothing
+    // for another kind of URI.
+    std::optional<std::string> (*localFileOfUri)(const std::string& uri);
 };
 
 // The table, the module loaded on the first call; raises qmo::Exception when the

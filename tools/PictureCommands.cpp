@@ -16,8 +16,6 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 
-#include <QUrl>
-
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -130,13 +128,6 @@ bool IsGct(const std::string& path) {
     return std::memcmp(magic, "CRGB____", 8) == 0;
 }
 
-// A file:// URI's path as the bytes it encodes ("%FF" is the byte 0xFF).
-std::optional<std::string> LocalFileOfUri(const std::string& uri) {
-    const QUrl url(QString::fromStdString(uri));
-    if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-}
-
 }  // namespace
 
 int Thumbnail(const Arguments& a) {
@@ -150,7 +141,7 @@ int Thumbnail(const Arguments& a) {
     if (files.size() != 2) throw UsageError("thumbnail needs INPUT and OUTPUT.png");
     std::string input = files[0];
     if (input.find("://") != std::string::npos) {  // a URI, as file managers pass it
-        const auto local = LocalFileOfUri(input);
+        const auto local = Gui().localFileOfUri(input);
         if (!local) throw UsageError("INPUT is not a local file: " + input);
         input = *local;
     }

@@ -6,8 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/FilesReplaced.h"
-
-#include <QString>
+#include "platform/Utf8Text.h"
 
 #include <tiny_gltf.h>
 
@@ -23,12 +22,7 @@
 
 namespace qmo {
 
-std::string Utf8Name(const std::string& name) {
-    const QByteArray bytes = QByteArray::fromStdString(name);
-    const QString utf8 = QString::fromUtf8(bytes);
-    if (utf8.toUtf8() == bytes) return name;
-    return QString::fromLatin1(bytes).toUtf8().toStdString();
-}
+std::string Utf8Name(const std::string& name) { return IsUtf8(name) ? name : Latin1ToUtf8(name); }
 
 namespace {
 
@@ -200,11 +194,7 @@ tinygltf::TinyGLTF Writer() {
 
 // A file name as a URI: as it is when it is UTF-8 (JSON's text), else its bytes
 // percent-encoded, which readers decode back to the same bytes.
-std::string UriOf(const std::string& name) {
-    const QByteArray bytes = QByteArray::fromStdString(name);
-    if (QString::fromUtf8(bytes).toUtf8() == bytes) return name;
-    return bytes.toPercentEncoding().toStdString();
-}
+std::string UriOf(const std::string& name) { return IsUtf8(name) ? name : PercentEncoded(name); }
 
 std::vector<uint8_t> ReadWhole(const std::string& path) {
     UntypedFile f;
