@@ -109,6 +109,7 @@ std::vector<uint8_t> EncodePngBytes(const PngPixels& p) {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    out.shrink_to_fit();  // the room made for the worst case would stay between the next images' memory
     return out;
 }
 
