@@ -20,7 +20,12 @@ using Entry = const GuiModule* (*)(const char* version);
 // Beside the program (the build tree), else where the package installs it, relative
 // to the program's directory. Null with the reason in `error` when neither loads.
 const GuiModule* Load(std::string& error) {
-    const std::filesystem::path dir = std::filesystem::path(qmo::ExecutablePath()).parent_path();
+    const std::filesystem::path exe = qmo::ExecutablePath();
+    if (!exe.is_absolute()) {  // never a module of the current directory's
+        error = "the system does not say where qmotool is";
+        return nullptr;
+    }
+    const std::filesystem::path dir = exe.parent_path();
     const std::filesystem::path places[] = {dir / QMOTOOL_GUI_MODULE_NAME,
                                             (dir / QMOTOOL_GUI_MODULE_DIR / QMOTOOL_GUI_MODULE_NAME).lexically_normal()};
     error = "neither " + places[0].string() + " nor " + places[1].string() + " exists";
