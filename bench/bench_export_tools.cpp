@@ -144,10 +144,10 @@ int main(int argc, char** argv) {
         before += QtPng(img).size();
         now += EncodePng(img).size();
     }
-    std::printf("PNG writer: %.2fx faster than before; its files %.3fx the size of before's, %zu against %zu bytes "
-                "(goal: at most 1.10x)\n",
-                r.Ratio("png/32_textures_before_qimage_level1", "png/32_textures_now_libpng_up_sub_level1"),
-                double(now) / double(before), now, before);
+    if (const double faster = r.Ratio("png/32_textures_before_qimage_level1", "png/32_textures_now_libpng_up_sub_level1"))
+        std::printf("PNG writer: %.2fx faster than before; its files %.3fx the size of before's, %zu against %zu bytes "
+                    "(goal: at most 1.10x)\n",
+                    faster, double(now) / double(before), now, before);
     benchmark::Shutdown();
     std::filesystem::remove_all(g_dir);
     return 0;
