@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <string>
@@ -68,9 +69,9 @@ TEST(QmotoolModule, WithoutItOnlyTheCommandsThatNeedQtGuiFail) {
     EXPECT_EQ(r.status, 1);
     const std::string broken = "qmotool cannot load its QtGui module: " + module + ": ";
     EXPECT_EQ(r.err.substr(0, broken.size()), broken) << r.err;
-    Dl_info libc {};
-    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&::dlopen), &libc), 0);
-    std::filesystem::copy_file(libc.dli_fname, module, std::filesystem::copy_options::overwrite_existing);
+    Dl_info zlib {};  // any library without the entry (zlib: harmless loaded twice)
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&::zlibVersion), &zlib), 0);
+    std::filesystem::copy_file(zlib.dli_fname, module, std::filesystem::copy_options::overwrite_existing);
     r = Alone(d, "export " + kGame + "flag.qmo f.glb");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "qmotool cannot load its QtGui module: " + module + " is not the module of qmotool " +
