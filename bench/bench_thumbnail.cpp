@@ -137,8 +137,7 @@ void BM_PngWriting(benchmark::State& st) {
     s.Load();
     s.picture->PrepareTextures();
     s.picture->DrawFrame();
-    std::vector<uint8_t> px = s.gl.ReadPixels();
-    const QImage image(px.data(), kSize, kSize, kSize * 4, QImage::Format_RGBA8888);
+    const qmotool::Picture image {kSize, kSize, 4, s.gl.ReadPixels()};
     const std::string out = g_dir + "/written.png";
     for (auto _ : st)
         if (qmotool::WritePng(image, out, g_dir + "/full.qmo") != 0) st.SkipWithError("PNG not written");

@@ -59,7 +59,7 @@ std::vector<std::string> OutputClashes(const std::vector<std::string>& items, co
     return clashes;
 }
 
-int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int DefaultJobs() { return UsableCores(); }
 
 BatchSummary RunBatch(const std::vector<std::string>& items, int jobs,
                       const std::function<BatchOutcome(size_t)>& work, BatchReport& report) {

@@ -11,12 +11,13 @@
 #include "texture/GctImage.h"
 
 
+#include <cstring>
 #include <iostream>
 #include <vector>
 
 namespace qmotool {
 
-std::optional<QImage> ReadGctImage(const std::string& path) {
+std::optional<Picture> ReadGctImage(const std::string& path) {
     qmo::RequireRegularInput(path);
     std::vector<uint8_t> pixels(qmo::kTexturePixelBytes, 0);
     qmo::GctImageShape shape;
@@ -36,9 +37,10 @@ std::optional<QImage> ReadGctImage(const std::string& path) {
     if (shape.decoded < want)
         throw qmo::Exception("Cannot read the texture " + path + ": its data gives " + std::to_string(shape.decoded) +
                              " of the image's " + std::to_string(want) + " bytes");
-    return QImage(pixels.data(), shape.width, shape.height, static_cast<qsizetype>(shape.stride),
-                  QImage::Format_RGB888)
-        .copy();
+    Picture image {shape.width, shape.height, 3, std::vector<uint8_t>(shape.RowBytes() * size_t(shape.height))};
+    for (int y = 0; y < shape.height; ++y)
+        std::memcpy(&image.bytes[shape.RowBytes() * size_t(y)], &pixels[shape.stride * size_t(y)], shape.RowBytes());
+    return image;
 }
 
 bool CanWrite(const std::string& path, const std::string& input) {
@@ -52,14 +54,12 @@ bool CanWrite(const std::string& path, const std::string& input) {
     return true;
 }
 
-int WritePng(const QImage& image, const std::string& path, const std::string& input) {
+int WritePng(const Picture& image, const std::string& path, const std::string& input) {
     if (!CanWrite(path, input)) return 1;
     try {
         // The export's encoder, so that a texture's PNG here and in an export are one file.
-        const bool alpha = image.hasAlphaChannel();
-        const QImage rows = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-        const std::vector<uint8_t> png = qmo::EncodePngBytes(
-            {rows.constBits(), rows.width(), rows.height(), alpha ? 4 : 3, size_t(rows.bytesPerLine())});
+        const std::vector<uint8_t> png =
+            qmo::EncodePngBytes({image.bytes.data(), image.width, image.height, image.channels, 0});
         qmo::ReplaceFile(path, png.data(), png.size());
     } catch (const qmo::Exception& e) {
         std::cerr << ForTerminal(e.Message(), stderr) << '\n';

@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "BatchRunner.h"
+#include "GuiModule.h"
 #include "TerminalText.h"
 #include "UsageError.h"
 #include "export/OutputFiles.h"
@@ -13,13 +14,12 @@
 #include "texture/GctWriter.h"
 #include "platform/FsPath.h"
 
-#include <QImage>
-
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -35,7 +35,7 @@ struct PackSettings {
 using qmo::TextSink;
 
 // Reads a PNG (or any image Qt reads) as RGB rows; warns when alpha is dropped.
-QImage ReadRgb(const std::string& in, const TextSink& warn) {
+qmotool::Picture ReadRgb(const std::string& in, const TextSink& warn) {
     qmo::RequireRegularInput(in);
     // Read as bytes: the name goes to the system as given, never through text.
     qmo::UntypedFile f;
@@ -43,36 +43,19 @@ QImage ReadRgb(const std::string& in, const TextSink& warn) {
     std::vector<uint8_t> bytes(static_cast<size_t>(f.Size()));
     f.Read(bytes.data(), bytes.size());
     f.Close();
-    QImage img;
-    if (!img.loadFromData(bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX))))
-        throw PackError(in + ": not a readable image");
-    if (img.hasAlphaChannel()) {
-        const QImage argb = img.convertToFormat(QImage::Format_ARGB32);
-        bool opaque = true;
-        for (int y = 0; y < argb.height() && opaque; ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            for (int x = 0; x < argb.width(); ++x)
-                if (qAlpha(row[x]) != 255) {
-                    opaque = false;
-                    break;
-                }
-        }
-        if (!opaque) warn(in + ": transparency dropped (the texture has no alpha)");
-    }
-    return img.convertToFormat(QImage::Format_RGB888);
+    qmotool::RgbImage img = qmotool::Gui().readImage(bytes);
+    if (!img.read) throw PackError(in + ": not a readable image");
+    if (img.transparent) warn(in + ": transparency dropped (the texture has no alpha)");
+    return std::move(img.rgb);
 }
 
 void PackOne(const std::string& in, const std::string& out, const PackSettings& how, const TextSink& warn) {
     qmo::RefuseToOverwrite(in, out);
     qmo::OutputTarget(out);  // refused before any work
-    const QImage img = ReadRgb(in, warn);
-    const std::string refusal = qmo::GctSizeRefusal(img.width(), img.height());
+    const qmotool::Picture img = ReadRgb(in, warn);
+    const std::string refusal = qmo::GctSizeRefusal(img.width, img.height);
     if (!refusal.empty()) throw PackError(in + ": " + refusal);
-    const size_t row = size_t(img.width()) * 3;
-    std::vector<uint8_t> rgb(row * size_t(img.height()));
-    for (int y = 0; y < img.height(); ++y)
-        std::copy_n(img.constScanLine(y), row, rgb.begin() + long(row * size_t(y)));
-    const std::vector<uint8_t> file = qmo::EncodeGctFile(rgb.data(), img.width(), img.height(), how.method, how.best);
+    const std::vector<uint8_t> file = qmo::EncodeGctFile(img.bytes.data(), img.width, img.height, how.method, how.best);
     qmo::SaveBytes(out, file);
 }
 

@@ -6,11 +6,10 @@
 #include "TerminalText.h"
 #include "Watchdog.h"
 
-#include "mesh/ModelReader.h"
+#include "GuiModule.h"
+
 #include "platform/Format.h"
-#include "texture/TextureRules.h"
-#include "view/ModelPicture.h"
-#include "view/OffscreenGl.h"
+#include "view/OffscreenGl.h"  // the size bound
 
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
@@ -19,12 +18,6 @@
 #include "platform/Process.h"
 #include "platform/FsPath.h"
 
-#include <QImage>
-#include <QUrl>
-
-#include <GL/gl.h>
-
-#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -53,10 +46,6 @@ std::optional<float> ParseFloat(const std::string& text) {
 
 bool InSizeRange(int v) { return v >= 1 && v <= qmo::kMaxOffscreenSize; }
 
-struct Background {
-    float r = 0, g = 0, b = 0, a = 1;
-};
-
 std::optional<Background> ParseBackground(const std::string& text) {
     if (text == "transparent") return Background {0, 0, 0, 0};
     if (text == "black") return Background {};
@@ -70,37 +59,8 @@ std::optional<Background> ParseBackground(const std::string& text) {
 
 void Warn(const std::string& text) { std::cerr << ForTerminal(text, stderr) << '\n'; }
 
-struct ModelRequest {
-    std::string model;
-    std::string gameDir;  // empty: the model's directory
-    int32_t startingMat = qmo::kDefaultStartingMat;
-    int width = 220, height = 220;
-    bool wireframe = false, axes = false;
-    qmo::Vec3 turn {0, 0, 0};
-    Background background;
-    int samples = 0;
-};
-
 // The viewer's picture of the model, RGBA with the top row first.
-QImage RenderModel(const ModelRequest& r) {
-    qmo::RequireRegularInput(r.model);
-    std::string dir = r.gameDir;
-    if (dir.empty()) dir = qmo::PathString(std::filesystem::absolute(qmo::FsPath(r.model)).parent_path());
-    std::optional<qmo::TOffscreenGl> gl;  // declared first: the picture's textures go while it is current
-    qmo::TModelPicture picture(qmo::MaterialDirIn(dir), Warn);
-    picture.Load(r.model, r.startingMat);
-    gl.emplace(r.width, r.height, r.samples);
-    qmo::SetInitialGlState();
-    glClearColor(r.background.r, r.background.g, r.background.b, r.background.a);
-    picture.Fit(r.width, r.height, r.turn);
-    gl->ApplyWindowRowOrder();
-    picture.wireframe = r.wireframe;
-    picture.axes = r.axes;
-    picture.PrepareTextures();
-    picture.DrawFrame();
-    const std::vector<uint8_t> pixels = gl->ReadPixels();
-    return QImage(pixels.data(), r.width, r.height, r.width * 4, QImage::Format_RGBA8888).copy();
-}
+Picture RenderModel(const ModelRequest& r) { return Gui().renderModel(r, Warn); }
 
 }  // namespace
 
@@ -170,18 +130,6 @@ bool IsGct(const std::string& path) {
     return std::memcmp(magic, "CRGB____", 8) == 0;
 }
 
-// A file:// URI's path as the bytes it encodes ("%FF" is the byte 0xFF); where paths
-// start with a drive, "file:///C:/x" is "C:/x".
-std::optional<std::string> LocalFileOfUri(const std::string& uri) {
-    const QUrl url(QString::fromStdString(uri));
-    if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
-    std::string path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-    const bool drive = path.size() >= 3 && path[0] == '/' && std::isalpha(static_cast<unsigned char>(path[1])) &&
-                       path[2] == ':';
-    if (drive && qmo::SystemHasDrives()) path.erase(0, 1);
-    return path;
-}
-
 }  // namespace
 
 int Thumbnail(const Arguments& a) {
@@ -195,7 +143,7 @@ int Thumbnail(const Arguments& a) {
     if (files.size() != 2) throw UsageError("thumbnail needs INPUT and OUTPUT.png");
     std::string input = files[0];
     if (input.find("://") != std::string::npos) {  // a URI, as file managers pass it
-        const auto local = LocalFileOfUri(input);
+        const auto local = Gui().localFileOfUri(input);
         if (!local) throw UsageError("INPUT is not a local file: " + input);
         input = *local;
     }
@@ -211,8 +159,7 @@ int Thumbnail(const Arguments& a) {
     if (IsGct(input)) {
         const auto texture = ReadGctImage(input);
         if (!texture) return 1;
-        const QImage fitted = texture->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return WritePng(fitted, files[1], input);
+        return WritePng(Gui().fitImage(*texture, size), files[1], input);
     }
     // Anything else would be read as a model and fail on its bytes, saying nothing useful.
     if (!HasExtension(input, ".qmo")) {

@@ -1,29 +1,16 @@
 #include "TerminalText.h"
 
 #include "platform/Process.h"
+#include "platform/Utf8Text.h"
 
 namespace qmotool {
 namespace {
 
-// Length of the well-formed UTF-8 sequence at text[i], or 0.
+// Length of the well-formed UTF-8 sequence at text[i] that is no C1 control, or 0.
 size_t Utf8Length(const std::string& text, size_t i) {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = b(i);
-    size_t n = 0;
-    unsigned min = 0;
-    if (c >= 0xC2 && c <= 0xDF) n = 2, min = 0x80;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3, min = 0x800;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4, min = 0x10000;
-    else return 0;
-    if (i + n > text.size()) return 0;
-    unsigned cp = c & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) return 0;
-        cp = cp << 6 | (b(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    if (cp >= 0x80 && cp <= 0x9F) return 0;  // C1 controls
-    return n;
+    const size_t n = qmo::Utf8SequenceLength(text, i);
+    const bool c1 = n == 2 && static_cast<unsigned char>(text[i]) == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    return c1 ? 0 : n;  // U+0080 to U+009F are C1 controls
 }
 
 }  // namespace

@@ -41,7 +41,10 @@ void ExportModel(const std::string& modelPath, const std::string& outPath, Expor
     ReadModel(in, options.startingMat, *store, model, TableBounds::CheckedFirst);
     // Each image is encoded on the thread that decoded it, while others still decode.
     FaceImages images = LoadFaceImages(*store, MaterialDirFor(modelPath, options.gameDir), FileExists, warn,
-                                       options.pngThreads, [](TextureImage& img) { img.png = EncodePng(img); });
+                                       options.pngThreads, [](TextureImage& img) {
+                                           img.png = EncodePng(img);
+                                           img.rgb = {};  // only the PNG is written: its memory serves the next image
+                                       });
     const ExportScene scene =
         BuildExportScene(*store, FaceRanges(model), std::move(images),
                          options.startingMat);

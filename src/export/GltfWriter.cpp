@@ -7,8 +7,7 @@
 #include "platform/Files.h"
 #include "platform/FilesReplaced.h"
 #include "platform/FsPath.h"
-
-#include <QString>
+#include "platform/Utf8Text.h"
 
 #include <tiny_gltf.h>
 
@@ -17,16 +16,14 @@
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
+#include <utility>
 
 namespace qmo {
 
-std::string Utf8Name(const std::string& name) {
-    const QByteArray bytes = QByteArray::fromStdString(name);
-    const QString utf8 = QString::fromUtf8(bytes);
-    if (utf8.toUtf8() == bytes) return name;
-    return QString::fromLatin1(bytes).toUtf8().toStdString();
-}
+std::string Utf8Name(const std::string& name) { return IsUtf8(name) ? name : Latin1ToUtf8(name); }
 
 namespace {
 
@@ -198,11 +195,7 @@ tinygltf::TinyGLTF Writer() {
 
 // A file name as a URI: as it is when it is UTF-8 (JSON's text), else its bytes
 // percent-encoded, which readers decode back to the same bytes.
-std::string UriOf(const std::string& name) {
-    const QByteArray bytes = QByteArray::fromStdString(name);
-    if (QString::fromUtf8(bytes).toUtf8() == bytes) return name;
-    return bytes.toPercentEncoding().toStdString();
-}
+std::string UriOf(const std::string& name) { return IsUtf8(name) ? name : PercentEncoded(name); }
 
 std::vector<uint8_t> ReadWhole(const std::string& path) {
     UntypedFile f;
@@ -213,17 +206,43 @@ std::vector<uint8_t> ReadWhole(const std::string& path) {
     return bytes;
 }
 
+// An upper bound of buffer 0's bytes: every image and attribute, each on a 4-byte boundary.
+size_t BufferBytes(const ExportScene& scene, const EncodedImages& pngs) {
+    size_t n = 0;
+    for (const std::vector<uint8_t>& png : pngs) n += png.size() + 3;
+    for (const ExportObject& obj : scene.objects)
+        for (const ExportPrimitive& p : obj.primitives)
+            n += p.vertices.size() * (3 + 3 + 2 + 1 + 1) * sizeof(float) + p.indices.size() * 4 + 6 * 3;
+    return n;
+}
+
+// An output stream's bytes appended to a vector.
+struct VectorBuf : std::streambuf {
+    explicit VectorBuf(size_t reserve) { out.reserve(reserve); }
+    std::vector<uint8_t> out;
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof()) out.push_back(static_cast<uint8_t>(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        out.insert(out.end(), s, s + n);
+        return n;
+    }
+};
+
 }  // namespace
 
 std::vector<uint8_t> GlbBytes(const ExportScene& scene, const EncodedImages& pngs, const std::string& generator) {
     tinygltf::Model m = BuildModel(scene, generator, [&](tinygltf::Model& model, size_t i, tinygltf::Image& out) {
+        if (model.buffers[0].data.empty()) model.buffers[0].data.reserve(BufferBytes(scene, pngs));
         out.bufferView = AddView(model, pngs[i].data(), pngs[i].size(), 0);
         out.mimeType = "image/png";
     });
-    std::ostringstream os;
+    // Written straight into the bytes returned, room made for the buffer and the JSON.
+    VectorBuf bytes(m.buffers[0].data.size() + 64 * 1024);
+    std::ostream os(&bytes);
     if (!Writer().WriteGltfSceneToStream(&m, os, false, true)) throw Exception("Cannot write the glTF binary");
-    const std::string s = os.str();
-    return {s.begin(), s.end()};
+    return std::move(bytes.out);
 }
 
 void WriteGltfFiles(const ExportScene& scene, const EncodedImages& pngs, const std::string& outPath,

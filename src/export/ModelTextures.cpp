@@ -3,30 +3,20 @@
 #include "export/Parallel.h"
 #include "platform/Exceptions.h"
 #include "mesh/MaterialName.h"
-#include "platform/Bitmap.h"
+#include "platform/BitmapRgb.h"
 #include "texture/GctFile.h"
 #include "texture/GctImage.h"
 
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace qmo {
 
 TextureImage BitmapTextureImage(const std::string& path, const std::string& stem) {
-    Bitmap bitmap;
-    bitmap.LoadFromFile(path);
-    const int w = bitmap.Width(), h = bitmap.Height();
-    TextureImage img {stem, w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 3), true, true, {}};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int32_t c = bitmap.Pixel(x, y);
-            uint8_t* p = &img.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
-            p[0] = static_cast<uint8_t>(c & 0xFF);
-            p[1] = static_cast<uint8_t>((c >> 8) & 0xFF);
-            p[2] = static_cast<uint8_t>((c >> 16) & 0xFF);
-        }
-    return img;
+    BitmapRgb bitmap = ReadBitmapRgb(path);
+    return {stem, bitmap.width, bitmap.height, std::move(bitmap.rgb), true, true, {}};
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "export/Parallel.h"
 
+#include "platform/Process.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -10,7 +12,7 @@
 namespace qmo {
 
 void ParallelFor(size_t count, int threads, const std::function<void(size_t)>& work) {
-    if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (threads <= 0) threads = UsableCores();
     std::vector<std::exception_ptr> errors(count);
     std::atomic<size_t> next {0};
     auto run = [&] {

@@ -1,4 +1,5 @@
 #include "platform/Bitmap.h"
+#include "platform/BitmapRgb.h"
 
 #include "platform/Exceptions.h"
 #include "platform/FileSystem.h"
@@ -41,6 +42,22 @@ int32_t Bitmap::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return -1;
     const QRgb c = reinterpret_cast<const QRgb*>(image_->constScanLine(y))[x];
     return static_cast<int32_t>(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16);
+}
+
+BitmapRgb ReadBitmapRgb(const std::string& systemPath) {
+    Bitmap bitmap;
+    bitmap.LoadFromFile(systemPath);
+    BitmapRgb out {bitmap.Width(), bitmap.Height(), {}};
+    out.rgb.resize(size_t(out.width) * size_t(out.height) * 3);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const int32_t c = bitmap.Pixel(x, y);
+            uint8_t* p = &out.rgb[(size_t(y) * size_t(out.width) + size_t(x)) * 3];
+            p[0] = static_cast<uint8_t>(c & 0xFF);
+            p[1] = static_cast<uint8_t>((c >> 8) & 0xFF);
+            p[2] = static_cast<uint8_t>((c >> 16) & 0xFF);
+        }
+    return out;
 }
 
 }  // namespace qmo

@@ -4,6 +4,11 @@
 
 #include <png.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <csetjmp>
 #include <string>
 
@@ -23,6 +28,38 @@ void Flush(png_structp) {}
 }
 
 void Ignore(png_structp, png_const_charp) {}
+
+// libpng's measure of a filtered row: each byte's distance from 0 taken as signed,
+// min(d, 256 - d). Both filters' sums over the whole row (libpng stops one once it
+// exceeds the other, which decides the same).
+size_t Distance(uint8_t d) { return std::min<size_t>(d, 256 - size_t(d)); }
+
+void FilterSums(const uint8_t* row, const uint8_t* prev, size_t bytes, size_t bpp, size_t& sub, size_t& up) {
+    size_t s = 0, u = 0, i = 0;
+    for (; i < bpp && i < bytes; ++i) {
+        s += Distance(row[i]);
+        u += Distance(static_cast<uint8_t>(row[i] - prev[i]));
+    }
+#ifdef __SSE2__
+    __m128i sums = _mm_setzero_si128(), sumu = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i ds = _mm_sub_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i - bpp)));
+        const __m128i du = _mm_sub_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i)));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_min_epu8(ds, _mm_sub_epi8(zero, ds)), zero));
+        sumu = _mm_add_epi64(sumu, _mm_sad_epu8(_mm_min_epu8(du, _mm_sub_epi8(zero, du)), zero));
+    }
+    s += size_t(_mm_cvtsi128_si64(sums)) + size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    u += size_t(_mm_cvtsi128_si64(sumu)) + size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sumu, sumu)));
+#endif
+    for (; i < bytes; ++i) {
+        s += Distance(static_cast<uint8_t>(row[i] - row[i - bpp]));
+        u += Distance(static_cast<uint8_t>(row[i] - prev[i]));
+    }
+    sub = s;
+    up = u;
+}
 
 }  // namespace
 
@@ -55,9 +92,24 @@ std::vector<uint8_t> EncodePngBytes(const PngPixels& p) {
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP | PNG_FILTER_SUB);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
-    for (int y = 0; y < p.height; ++y) png_write_row(png, p.data + stride * size_t(y));
+    // Each row's filter is libpng's choice (Up where its sum is smaller, else Sub),
+    // made here in one pass so that libpng filters each row once, not twice. The first
+    // row and an image one pixel wide or high are libpng's own: it narrows the filters
+    // there, and the first row sets up the previous row's buffer.
+    const size_t rowBytes = size_t(p.width) * size_t(p.channels);
+    const bool choose = p.width > 1 && p.height > 1;
+    for (int y = 0; y < p.height; ++y) {
+        const uint8_t* row = p.data + stride * size_t(y);
+        if (choose && y > 0) {
+            size_t sub = 0, up = 0;
+            FilterSums(row, row - stride, rowBytes, size_t(p.channels), sub, up);
+            png_set_filter(png, PNG_FILTER_TYPE_BASE, up < sub ? PNG_FILTER_UP : PNG_FILTER_SUB);
+        }
+        png_write_row(png, row);
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    out.shrink_to_fit();  // the room made for the worst case would stay between the next images' memory
     return out;
 }
 

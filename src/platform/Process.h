@@ -16,6 +16,9 @@ int64_t ProcessId();
 bool ProcessGone(int64_t pid);
 // The user the process runs as, to name what is one user's (the single-instance server).
 uint32_t UserId();
+// The processors this process may run on (its affinity, as `nproc` counts them), at
+// least 1: "one per core" for the threads a job starts.
+int UsableCores();
 // The stream writes to a terminal.
 bool IsTerminal(std::FILE* stream);
 // Writes the text to standard error and ends the process at once with `code`: no

@@ -5,7 +5,10 @@
 #include <io.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <thread>
 
 namespace qmo {
 namespace {
@@ -52,6 +55,13 @@ uint32_t UserId() {
     uint32_t h = 2166136261u;
     for (const wchar_t* p = name; *p; ++p) h = (h ^ static_cast<uint32_t>(*p)) * 16777619u;
     return h;
+}
+
+int UsableCores() {
+    DWORD_PTR process = 0, system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
+        return std::popcount(static_cast<uint64_t>(process));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 bool IsTerminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)) != 0; }

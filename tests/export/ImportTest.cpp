@@ -617,3 +617,37 @@ TEST_F(ImportBlender, ABitmapModelThroughBlenderComesBackByteForByte) {
     ASSERT_EQ(Import("--template " + model + " " + scratch.File("e.glb") + " " + scratch.File("e.qmo"), scratch).status, 0);
     EXPECT_TRUE(ReadFile(scratch.File("e.qmo")) == ReadFile(model));
 }
+
+#include "export/GltfWriter.h"
+#include "import/ImportedMesh.h"
+
+#include <QString>
+
+// A name's way into glTF and back is what it was when QString did it: every byte and
+// pair of bytes, and the cases a leading byte order mark makes.
+TEST(ImportNames, EveryShortNameGoesOutAndComesBackAsWithQString) {
+    const auto qtOut = [](const std::string& name) {
+        const QByteArray bytes = QByteArray::fromStdString(name);
+        if (QString::fromUtf8(bytes).toUtf8() == bytes) return name;
+        return QString::fromLatin1(bytes).toUtf8().toStdString();
+    };
+    const auto qtBack = [](const std::string& utf8) {
+        const QString text = QString::fromUtf8(QByteArray::fromStdString(utf8));
+        if (text.toUtf8().toStdString() != utf8) return utf8;
+        for (QChar c : text)
+            if (c.unicode() > 0xFF) return utf8;
+        const std::string latin1 = text.toLatin1().toStdString();
+        return QString::fromUtf8(QByteArray::fromStdString(latin1)).toUtf8().toStdString() == latin1 ? utf8 : latin1;
+    };
+    std::vector<std::string> names = {"hull", "\xEF\xBB\xBF" "A", "A\xEF\xBB\xBF", "\xC3\xAF\xC2\xBB\xC2\xBF",
+                                      "\xC3\x83\xC2\xA9", "\xE2\x82\xAC", "\xF0\x9F\x9A\x80", "\xC4\x80"};
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned b = 0; b < 256; ++b) names.push_back(std::string {char(a), char(b)});
+    int out = 0, back = 0;
+    for (const std::string& n : names) {
+        out += qmo::Utf8Name(n) != qtOut(n);
+        back += qmo::NameFromUtf8(n) != qtBack(n);
+    }
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(back, 0);
+}

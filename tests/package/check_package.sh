@@ -17,9 +17,10 @@ pixbuf_dir=$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)
 qt_plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS)
 pixbuf_loader=${pixbuf_dir#/usr/}/libpixbufloader-gct.so
 qt_plugin=${qt_plugins#/usr/}/imageformats/libqmoview-gct.so
+tool_module=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qmoview/qmotool-gui.so
 [ "$pixbuf_loader" != "$pixbuf_dir/libpixbufloader-gct.so" ] && [ "$qt_plugin" != "$qt_plugins/imageformats/libqmoview-gct.so" ] ||
   fail "the toolkits' module directories are not under /usr: $pixbuf_dir $qt_plugins"
-for f in $pixbuf_loader $qt_plugin bin/qmoview bin/qmotool share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
+for f in $pixbuf_loader $qt_plugin $tool_module bin/qmoview bin/qmotool share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
          share/icons/hicolor/scalable/apps/qmoview.svg share/icons/hicolor/256x256/apps/qmoview.png \
          share/man/man1/qmoview.1.gz share/man/man1/qmotool.1.gz \
          share/doc/qmoview/copyright share/doc/qmoview/changelog.gz \
@@ -29,6 +30,11 @@ done
 [ -x "$root/bin/qmoview" ] && [ -x "$root/bin/qmotool" ] || fail "programs not executable"
 "$root/bin/qmotool" --version | grep -q "^qmotool " || fail "installed qmotool --version"
 "$root/bin/qmoview" --version | grep -q "^qmoview " || fail "installed qmoview --version"
+# The installed qmotool finds its QtGui part under the prefix, and needs it only there.
+env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/qmotool" thumbnail -s 32 "$build/bin/airship.qmo" "$tmp/tool.png" ||
+  fail "the installed qmotool's thumbnail"
+file "$tmp/tool.png" | grep -q 'PNG image data, 32 x 32' || fail "the installed qmotool's thumbnail is no 32 px PNG"
+! readelf -d "$root/bin/qmotool" | grep -q 'libQt6Gui' || fail "qmotool itself links QtGui"
 
 desktop="$root/share/applications/$app.desktop"
 # SingleMainWindow (entry format 1.5) is newer than Debian 12's validator: its one
@@ -91,7 +97,7 @@ field Depends | grep -q 'libgdk-pixbuf-2.0-0' || fail "shlibdeps found no gdk-pi
 field Description | sed -n 2p | grep -q 'model files' || fail "no long description"
 dpkg-deb -c "$deb" >"$tmp/contents"
 for f in bin/qmoview bin/qmotool share/doc/qmoview/copyright share/applications/$app.desktop \
-         share/mime/packages/qmoview.xml share/thumbnailers/qmoview.thumbnailer $pixbuf_loader $qt_plugin; do
+         share/mime/packages/qmoview.xml share/thumbnailers/qmoview.thumbnailer $pixbuf_loader $qt_plugin $tool_module; do
   grep -q "\./usr/$f\$" "$tmp/contents" || fail "not in the package: /usr/$f"
 done
 lintian --fail-on error "$deb" 2>&1 | grep -v 'not recommended' >"$tmp/lintian.log" || true

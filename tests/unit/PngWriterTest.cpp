@@ -49,3 +49,66 @@ TEST(PngWriter, ImpossibleImagesAreRefusedWithWhatIsWrong) {
         }
     }
 }
+
+#include <png.h>
+
+#include <random>
+
+namespace {
+
+// The file libpng writes when it chooses each row's filter itself, as the writer did
+// before it chose them: the writer's files must stay these bytes.
+std::vector<uint8_t> LibpngChooses(const PngPixels& p) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp s, png_bytep data, png_size_t size) {
+            auto* o = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(s));
+            o->insert(o->end(), data, data + size);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.height), 8,
+                 p.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP | PNG_FILTER_SUB);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    for (int y = 0; y < p.height; ++y) png_write_row(png, p.data + p.stride * size_t(y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+}  // namespace
+
+TEST(PngWriter, EachRowsFilterIsTheOneLibpngChooses) {
+    std::mt19937 random(7);
+    // Noise, smooth ramps both ways, flat areas and rows where both filters sum the same.
+    const auto pixel = [&](int kind, int x, int y, int c) -> uint8_t {
+        switch (kind) {
+            case 0: return uint8_t(random());
+            case 1: return uint8_t(x * 3 + c);
+            case 2: return uint8_t(y * 5 + c * 40);
+            case 3: return uint8_t((x / 7 + y / 5) % 2 ? 200 : 17);
+            case 4: return uint8_t(x * 2 + y * 2);
+            default: return uint8_t((x * y + c) % 256 < 128 ? x + y : random() % 3);
+        }
+    };
+    int cases = 0;
+    for (const int channels : {3, 4})
+        for (const auto& [w, h] : std::vector<std::pair<int, int>> {{1, 9}, {9, 1}, {2, 2}, {5, 3}, {17, 16}, {64, 40}, {256, 256}})
+            for (int kind = 0; kind < 6; ++kind) {
+                const size_t stride = size_t(w * channels + 3);  // padded rows too
+                std::vector<uint8_t> rows(stride * size_t(h), 0xEE);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        for (int c = 0; c < channels; ++c)
+                            rows[size_t(y) * stride + size_t(x * channels + c)] = pixel((kind + y / 8) % 6, x, y, c);
+                const PngPixels p {rows.data(), w, h, channels, stride};
+                EXPECT_EQ(EncodePngBytes(p), LibpngChooses(p)) << w << " x " << h << ", " << channels << " channels, kind " << kind;
+                ++cases;
+            }
+    EXPECT_EQ(cases, 84);
+}
