@@ -93,10 +93,6 @@ OffscreenContext::~OffscreenContext() {
     eglTerminate(s.display);
 }
 
-const char* OffscreenContext::Api() { return "EGL"; }
-const char* OffscreenContext::Origin() { return "a GPU device, else Mesa's surfaceless platform"; }
-const char* OffscreenContext::Unneeded() { return "no X server or Wayland display needed"; }
-
 OffscreenContext::GlFunction OffscreenContext::Proc(const char* name) const { return eglGetProcAddress(name); }
 
 }  // namespace qmo

@@ -78,10 +78,6 @@ OffscreenContext::OffscreenContext() : system_(std::make_unique<System>()), plat
 
 OffscreenContext::~OffscreenContext() = default;
 
-const char* OffscreenContext::Api() { return "WGL"; }
-const char* OffscreenContext::Origin() { return "the context of a window that is never shown"; }
-const char* OffscreenContext::Unneeded() { return "no window appears"; }
-
 OffscreenContext::GlFunction OffscreenContext::Proc(const char* name) const {
     const PROC p = ::wglGetProcAddress(name);
     // Some drivers answer a missing function with a small number rather than null.
