@@ -3,6 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <bit>
+#include <cstdint>
+
+TEST(UsableCores, AreTheCoresTheProcessMayRunOn) {
+    DWORD_PTR all = 0, system = 0;
+    ASSERT_TRUE(::GetProcessAffinityMask(::GetCurrentProcess(), &all, &system));
+    EXPECT_EQ(qmo::UsableCores(), std::popcount(static_cast<uint64_t>(all)));
+    const DWORD_PTR one = all & (~all + 1);  // the lowest core of the mask
+    ASSERT_TRUE(::SetProcessAffinityMask(::GetCurrentProcess(), one));
+    EXPECT_EQ(qmo::UsableCores(), 1);
+    ASSERT_TRUE(::SetProcessAffinityMask(::GetCurrentProcess(), all));
+}
+#else
 #include <sched.h>
 
 TEST(UsableCores, AreTheCoresTheThreadMayRunOn) {
@@ -18,3 +34,4 @@ TEST(UsableCores, AreTheCoresTheThreadMayRunOn) {
     EXPECT_EQ(qmo::UsableCores(), 1);
     ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
 }
+#endif
