@@ -127,7 +127,8 @@ TEST(InstallMode, StartDirectoryIsAGameDirectoryHereElseTheLastPathElseHere) {
     IniFile ini(config.File("vansels.ini"));
     EXPECT_EQ(InstalledStartDirectory(plain.Path(), ini), plain.Path() + kClosing);  // no last path yet
     ini.WriteString("vansel", "path", last.Path());
-    EXPECT_EQ(InstalledStartDirectory(game.Path() + "/", ini), game.Path() + "/");
+    const std::string gameDir = SystemSpelling(game.Path()) + kClosing;  // as CurrentDirectory() spells it
+    EXPECT_EQ(InstalledStartDirectory(gameDir, ini), gameDir);
     EXPECT_EQ(InstalledStartDirectory(plain.Path(), ini), last.Path() + kClosing);
     ini.WriteString("vansel", "path", last.Path() + "/gone/");
     EXPECT_EQ(InstalledStartDirectory(plain.Path(), ini), plain.Path() + kClosing);
