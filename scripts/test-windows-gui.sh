@@ -31,6 +31,8 @@ viewer=""
 cleanup() {
   [ -n "$viewer" ] && kill "$viewer" 2>/dev/null
   qmo_wine_stop
+  # The prefix's C:\ is the unit tests' drive C on the next run: no log or dump stays there.
+  [ -n "${drive_c:-}" ] && rm -f "$drive_c/meshview.txt" "$drive_c"/*.wcp
   rm -rf "$tmp"
 }
 trap cleanup EXIT

@@ -25,8 +25,14 @@ std::function<bool(const std::string&)>& WritableOverride() {
     return f;
 }
 
-std::string WithSlash(std::string dir) {
+// A directory with its closing separator: on Windows "\" closes one as well, and is
+// the one added.
+std::string WithSeparator(std::string dir) {
+#ifdef _WIN32
+    if (dir.empty() || (dir.back() != '/' && dir.back() != '\\')) dir += '\\';
+#else
     if (dir.empty() || dir.back() != '/') dir += '/';
+#endif
     return dir;
 }
 
@@ -99,7 +105,7 @@ std::string InstalledSettingsPath() {
         const char* home = std::getenv("HOME");
         base = std::string(home ? home : "") + "/.config";
     }
-    return WithSlash(base) + "qmoview/vansels.ini";
+    return WithSeparator(base) + "qmoview/vansels.ini";
 }
 #endif
 
@@ -116,18 +122,17 @@ std::string CurrentDirectory() {
 #ifdef _WIN32
     std::string dir = CurrentDirectoryPath();
     std::replace(dir.begin(), dir.end(), '/', '\\');  // as the system spells it: "C:\Games\x\"
-    if (dir.empty() || dir.back() != '\\') dir += '\\';
-    return dir;
+    return WithSeparator(dir);
 #else
-    return WithSlash(CurrentDirectoryPath());
+    return WithSeparator(CurrentDirectoryPath());
 #endif
 }
 
 std::string InstalledStartDirectory(const std::string& currentDir, const IniFile& settings) {
-    const std::string here = WithSlash(currentDir);
+    const std::string here = WithSeparator(currentDir);  // "C:\Games\x\" from CurrentDirectory() stays so
     if (!FindFiles(here + "*.qmo").empty()) return here;
     const std::string last = settings.ReadString("vansel", "path", "");
-    if (IsDirectory(last)) return last.back() == '/' || last.back() == '\\' ? last : last + (SystemHasDrives() ? "\\" : "/");
+    if (IsDirectory(last)) return last.back() == '\\' ? last : WithSeparator(last);
     return here;
 }
 

@@ -27,10 +27,11 @@ StartPlace ChooseStartPlace(const std::string& programDir);
 // not absolute; %APPDATA%\qmoview\vansels.ini on Windows.
 std::string InstalledSettingsPath();
 
-// The process's working directory, with a trailing "/".
+// The process's working directory, with a trailing "/" ("\" on Windows).
 std::string CurrentDirectory();
 
-// The directory an installed run lists first, with a trailing "/".
+// The directory an installed run lists first, with a trailing "/" (on Windows "\"
+// where it had no closing separator).
 std::string InstalledStartDirectory(const std::string& currentDir, const IniFile& settings);
 
 #ifdef _WIN32

@@ -32,15 +32,22 @@ std::vector<ModelListEntry> SortedModelList(const std::vector<std::string>& name
         QString text = LegibleName(lower);
         entries.push_back({std::move(lower), std::move(text), n});
     }
-    // One sort key per name, then one sort: no collation work per comparison.
     const QCollator collator;
+#ifdef _WIN32
+    // Qt's Windows sort keys are LCMapStringEx's bytes in a QString twice their length,
+    // the rest uninitialised: equal names compare unequal at random. Compare the texts.
+    const auto collate = [&](size_t a, size_t b) { return collator.compare(entries[a].text, entries[b].text); };
+#else
+    // One sort key per name, then one sort: no collation work per comparison.
     std::vector<QCollatorSortKey> keys;
     keys.reserve(entries.size());
     for (const ModelListEntry& e : entries) keys.push_back(collator.sortKey(e.text));
+    const auto collate = [&](size_t a, size_t b) { return keys[a].compare(keys[b]); };
+#endif
     std::vector<size_t> order(entries.size());
     std::iota(order.begin(), order.end(), size_t {0});
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const int c = keys[a].compare(keys[b]);
+        const int c = collate(a, b);
         if (c != 0) return c < 0;
         if (entries[a].name != entries[b].name) return entries[a].name < entries[b].name;
         return entries[a].file < entries[b].file;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -25,6 +26,24 @@ std::vector<std::string> Entries(const std::string& dir) {
     for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
     return names;
 }
+
+#ifdef _WIN32
+// The profile functions rewrite the file as the system sees fit: its line ends and
+// blank lines are theirs, the other lines and their order are the test's.
+std::vector<std::string> NonBlankLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+#endif
 
 ino_t Inode(const std::string& path) {
     struct stat st {};
@@ -73,7 +92,12 @@ TEST(IniFile, HandEditedNamesInAnyCaseAreReadAndWrittenInPlace) {
     EXPECT_EQ(ini.ReadInteger("frmMeshView", "Top", 100), 7);
     ini.WriteInteger("Form1", "Left", 301);
     ini.WriteInteger("frmMeshView", "Top", 8);
+#ifdef _WIN32
+    EXPECT_EQ(NonBlankLines(testutil::ReadText(path)),
+              (std::vector<std::string> {"[form1]", "left=301", "[FRMMESHVIEW]", "TOP=8"}));
+#else
     EXPECT_EQ(testutil::ReadText(path), "[form1]\nleft=301\r\n[FRMMESHVIEW]\nTOP=8\r\n");
+#endif
 }
 
 TEST(IniFile, ValuesAreStoredExactlyAsGiven) {
@@ -104,6 +128,20 @@ TEST(IniFile, CommentsOtherKeysAndTheirOrderAreKept) {
     ini.WriteString("VANSEL", "Path", "C:\\new\\");  // existing key, another spelling
     ini.WriteInteger("Form1", "Left", 5);            // new key: after the section's last entry
     ini.WriteInteger("frmMeshView", "Top", 9);       // new section: at the end
+#ifdef _WIN32
+    // The new key goes into its section; whether before or after a comment ending it
+    // is the system's choice (Wine's is after).
+    std::vector<std::string> lines = NonBlankLines(testutil::ReadText(path));
+    const auto at = [&](const char* line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    const auto left = at("Left=5");
+    ASSERT_LT(left, static_cast<std::ptrdiff_t>(lines.size()));
+    EXPECT_LT(at("Alpha=2"), left);
+    EXPECT_GT(at("[frmMeshView]"), left);
+    lines.erase(lines.begin() + left);
+    EXPECT_EQ(lines, (std::vector<std::string> {"; written by hand", "[vansel]", "path=C:\\new\\", "[Form1]",
+                                                "Zeta=1 ; not a comment here", "# kept", "Alpha=2", "; the end",
+                                                "[frmMeshView]", "Top=9"}));
+#else
     EXPECT_EQ(testutil::ReadText(path),
               "; written by hand\n"
               "[vansel]\n"
@@ -118,6 +156,7 @@ TEST(IniFile, CommentsOtherKeysAndTheirOrderAreKept) {
               "; the end\n"
               "[frmMeshView]\r\n"
               "Top=9\r\n");
+#endif
     EXPECT_EQ(ini.ReadInteger("Form1", "Zeta", -1), -1);  // the value runs to the line's end: no integer
 }
 

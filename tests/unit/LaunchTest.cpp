@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,11 +50,32 @@ struct InDir {
 
 void Touch(const std::string& path) { std::ofstream(path).put(0); }
 
+// The path as the system spells it for the user: "\\" between the names on Windows.
+std::string SystemSpelling(std::string path) {
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return path;
+}
+
+// What closes a directory written without a separator.
+#ifdef _WIN32
+const std::string kClosing = "\\";
+#else
+const std::string kClosing = "/";
+#endif
+
 }  // namespace
 
 TEST(InstallMode, SettingsStayBesideTheProgramUnlessItsDirectoryRefusesAndHoldsNone) {
     TempDir prog, config;
+#ifdef _WIN32
+    Env appData("APPDATA", SystemSpelling(config.Path()));
+    const std::string installedPath = SystemSpelling(config.Path()) + "\\qmoview\\vansels.ini";
+#else
     Env xdg("XDG_CONFIG_HOME", config.Path());
+    const std::string installedPath = config.Path() + "/qmoview/vansels.ini";
+#endif
     const std::string dir = prog.Path() + "/";
     struct Case {
         bool writable, hasIni, installed;
@@ -64,12 +86,13 @@ TEST(InstallMode, SettingsStayBesideTheProgramUnlessItsDirectoryRefusesAndHoldsN
         Writable w(c.writable);
         const StartPlace place = ChooseStartPlace(dir);
         EXPECT_EQ(place.installed, c.installed) << c.writable << c.hasIni;
-        EXPECT_EQ(place.settingsPath, c.installed ? config.Path() + "/qmoview/vansels.ini" : dir + "vansels.ini")
+        EXPECT_EQ(place.settingsPath, c.installed ? installedPath : dir + "vansels.ini")
             << c.writable << c.hasIni;
     }
 }
 
 TEST(InstallMode, TheXdgSettingsPathFallsBackToHomeForAnUnsetOrRelativeVariable) {
+    QMO_SKIP_ON_WINDOWS("XDG_CONFIG_HOME and HOME (%APPDATA% is Win32Install's)");
     Env home("HOME", "/home/someone");
     {
         Env xdg("XDG_CONFIG_HOME", "/cfg/");
@@ -82,7 +105,14 @@ TEST(InstallMode, TheXdgSettingsPathFallsBackToHomeForAnUnsetOrRelativeVariable)
 }
 
 TEST(InstallMode, TheInstalledProgramsDirectoryIsNotWritableEvenForRoot) {
+#ifdef _WIN32
+    TempDir programFiles;  // which this process, as an administrator would, may write
+    Env pf("ProgramFiles", programFiles.Path());
+    std::filesystem::create_directory(programFiles.File("qmoview"));
+    EXPECT_FALSE(ProgramDirectoryWritable(programFiles.File("qmoview") + "/"));
+#else
     EXPECT_FALSE(ProgramDirectoryWritable("/usr/bin/"));
+#endif
     TempDir d;
     EXPECT_TRUE(ProgramDirectoryWritable(d.Path() + "/"));
     if (testutil::ModesStopWrites()) {  // root may write to a directory without write permission
@@ -95,12 +125,13 @@ TEST(InstallMode, StartDirectoryIsAGameDirectoryHereElseTheLastPathElseHere) {
     TempDir game, plain, last, config;
     Touch(game.File("SHIP.QMO"));
     IniFile ini(config.File("vansels.ini"));
-    EXPECT_EQ(InstalledStartDirectory(plain.Path(), ini), plain.Path() + "/");  // no last path yet
+    EXPECT_EQ(InstalledStartDirectory(plain.Path(), ini), plain.Path() + kClosing);  // no last path yet
     ini.WriteString("vansel", "path", last.Path());
-    EXPECT_EQ(InstalledStartDirectory(game.Path() + "/", ini), game.Path() + "/");
-    EXPECT_EQ(InstalledStartDirectory(plain.Path(), ini), last.Path() + "/");
+    const std::string gameDir = SystemSpelling(game.Path()) + kClosing;  // as CurrentDirectory() spells it
+    EXPECT_EQ(InstalledStartDirectory(gameDir, ini), gameDir);
+    EXPECT_EQ(InstalledStartDirectory(plain.Path(), ini), last.Path() + kClosing);
     ini.WriteString("vansel", "path", last.Path() + "/gone/");
-    EXPECT_EQ(InstalledStartDirectory(plain.Path(), ini), plain.Path() + "/");
+    EXPECT_EQ(InstalledStartDirectory(plain.Path(), ini), plain.Path() + kClosing);
     ini.WriteString("vansel", "path", last.Path() + "/");
     EXPECT_EQ(InstalledStartDirectory(plain.Path() + "/", ini), last.Path() + "/");
 }
@@ -111,17 +142,23 @@ TEST(LaunchArgs, AnExistingPathOpensItsGameDirectoryAndAnythingElseIsNoPath) {
     Touch(game.File("notes.txt"));
     std::filesystem::create_directories(game.File("sub"));
     InDir here(game.Path());
-    const std::string dir = game.Path() + "/";
+    const std::string dir = SystemSpelling(game.Path()) + kClosing;
+#ifdef _WIN32
+    // The file system finds names in any case itself: they stay as typed.
+    const std::string ship = "ship.qmo", SUB = dir + "SUB\\";
+#else
+    const std::string ship = "SHIP.QMO", SUB = dir + "sub/";
+#endif
     struct Case {
         const char* arg;
         std::optional<OpenRequest> cmdline, drop;
     } cases[] = {
         {"SHIP.QMO", OpenRequest {dir, "SHIP.QMO"}, OpenRequest {dir, "SHIP.QMO"}},
         {"./sub/../SHIP.QMO", OpenRequest {dir, "SHIP.QMO"}, OpenRequest {dir, "SHIP.QMO"}},
-        {"ship.qmo", OpenRequest {dir, "SHIP.QMO"}, OpenRequest {dir, "SHIP.QMO"}},  // case as for game files
-        {"SUB", OpenRequest {dir + "sub/", ""}, OpenRequest {dir + "sub/", ""}},
+        {"ship.qmo", OpenRequest {dir, ship}, OpenRequest {dir, ship}},  // case as for game files
+        {"SUB", OpenRequest {SUB, ""}, OpenRequest {SUB, ""}},
         {"notes.txt", OpenRequest {dir, "notes.txt"}, std::nullopt},
-        {"sub", OpenRequest {dir + "sub/", ""}, OpenRequest {dir + "sub/", ""}},
+        {"sub", OpenRequest {dir + "sub" + kClosing, ""}, OpenRequest {dir + "sub" + kClosing, ""}},
         {".", OpenRequest {dir, ""}, OpenRequest {dir, ""}},
         {"0", std::nullopt, std::nullopt},
         {"abc", std::nullopt, std::nullopt},
@@ -172,7 +209,14 @@ TEST(Launch, WhatEnterListsGetsTheSeparatorAndSaysWhetherItIsADirectory) {
 }
 
 TEST(Launch, TheSecondStartsMessageComesBackAsSentAndNothingElseIsTaken) {
-    const Handoff cases[] = {{}, {OpenRequest {"/games/x/", "Tank.qmo"}}, {OpenRequest {"/games/x y/", ""}}};
+    // Absolute directories as OpenRequestForPath spells them on this system.
+#ifdef _WIN32
+    const std::string root = "C:\\";
+#else
+    const std::string root = "/";
+#endif
+    const Handoff cases[] = {{}, {OpenRequest {root + SystemSpelling("games/x/"), "Tank.qmo"}},
+                             {OpenRequest {root + SystemSpelling("games/x y/"), ""}}};
     for (const Handoff& h : cases) {
         const std::optional<Handoff> back = DecodeHandoff(EncodeHandoff(h));
         ASSERT_TRUE(back);
@@ -182,7 +226,7 @@ TEST(Launch, TheSecondStartsMessageComesBackAsSentAndNothingElseIsTaken) {
             EXPECT_EQ(back->open->modelName, h.open->modelName);
         }
     }
-    const std::string good = EncodeHandoff({OpenRequest {"/g/", "a.qmo"}});
+    const std::string good = EncodeHandoff({OpenRequest {root + "g" + kClosing, "a.qmo"}});
     const std::string magic = good.substr(0, good.find('\0') + 1);
     const std::string refused[] = {
         "", "raise", good.substr(0, good.size() - 7),            // cut in the middle of the fields

@@ -26,13 +26,19 @@ TEST(ModelList, EveryNameIsLegibleAndKeepsItsBytes) {
     const struct {
         const char* bytes;
         const char* shown;  // UTF-8
+        bool notUtf8;
     } cases[] = {
-        {"caf\xc3\xa9.qmo", "caf\xc3\xa9.qmo"},  // valid UTF-8 is read as such
-        {"caf\xe9.qmo", "caf\xc3\xa9.qmo"},      // a Windows-1252 byte, not a replacement character
-        {"\x80uro.qmo", "\xe2\x82\xacuro.qmo"},
-        {"a\xff\xfe.qmo", "a\xc3\xbf\xc3\xbe.qmo"},
+        {"caf\xc3\xa9.qmo", "caf\xc3\xa9.qmo", false},  // valid UTF-8 is read as such
+        {"m\xc3\xbcller \xe6\xb8\xb8\xe6\x88\x8f.qmo", "m\xc3\xbcller \xe6\xb8\xb8\xe6\x88\x8f.qmo", false},  // in no one code page
+        {"caf\xe9.qmo", "caf\xc3\xa9.qmo", true},  // a Windows-1252 byte, not a replacement character
+        {"\x80uro.qmo", "\xe2\x82\xacuro.qmo", true},
+        {"a\xff\xfe.qmo", "a\xc3\xbf\xc3\xbe.qmo", true},
     };
     for (const auto& c : cases) {
+#ifdef _WIN32
+        // Names there come from UTF-16 as UTF-8: bytes that are not UTF-8 never occur.
+        if (c.notUtf8) continue;
+#endif
         EXPECT_EQ(LegibleName(c.bytes).toStdString(), c.shown) << c.bytes;
         const std::vector<ModelListEntry> list = SortedModelList({c.bytes});
         ASSERT_EQ(list.size(), 1u);

@@ -219,6 +219,9 @@ TEST(PictureCommands, ErrorsSayWhatIsWrongNameTheTextureAndLeaveNoFile) {
 
 TEST(PictureCommands, NoEglDisplayIsOneClearLine) {
     QMO_SKIP_WITHOUT_PICTURES();
+    // A child of this Wine session shares its display; scripts/test-windows-pictures.sh
+    // runs qmotool.exe without one for "No WGL context: no hidden window".
+    QMO_SKIP_ON_WINDOWS("EGL and glvnd's vendor files");
     PictureGame game;
     const std::string out = game.File("out.png");
     // glvnd finds no EGL driver at all.
