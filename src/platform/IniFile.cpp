@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include "platform/Format.h"
 
 #include <algorithm>
 
@@ -137,6 +138,16 @@ std::string WithIniValue(std::string_view text, std::string_view section, std::s
     out += "]\r\n";
     out += Line(key, value);
     return out;
+}
+
+// Both systems read values their own way (ReadValue); these build on it alike.
+int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const {
+    const std::optional<std::string> v = ReadValue(section, key);
+    return v ? StrToIntDef(*v, fallback) : fallback;
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& fallback) const {
+    return ReadValue(section, key).value_or(fallback);
 }
 
 }  // namespace qmo

@@ -35,15 +35,6 @@ std::optional<std::string> IniFile::ReadValue(const std::string& section, const 
     return v ? std::optional<std::string>(*v) : std::nullopt;
 }
 
-int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const {
-    const std::optional<std::string> v = ReadValue(section, key);
-    return v ? StrToIntDef(*v, fallback) : fallback;
-}
-
-std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& fallback) const {
-    return ReadValue(section, key).value_or(fallback);
-}
-
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
     std::string native;
     try {
