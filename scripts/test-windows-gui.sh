@@ -51,12 +51,7 @@ rm -f "$drive_c/meshview.txt" "$drive_c"/*.wcp
 shots=${QMO_GUI_SHOTS:-$tmp/shots}
 mkdir -p "$shots"
 
-fail=0
-check() {  # NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fail=1; fi
-}
+. "$root/scripts/checks.sh"
 window() {  # NAME: the id of the visible window with that exact name, waiting for it
   local id=""
   for _ in $(seq 150); do

@@ -29,12 +29,7 @@ qmo_wine_init
 
 out=$(mktemp -d)
 trap 'qmo_wine_stop; rm -rf "$out"' EXIT
-fail=0
-check() {  # NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fail=1; fi
-}
+. "$root/scripts/checks.sh"
 
 zip_holds_what_it_should() {
   cmake -E tar tf "$zip" | sed 's|/$||' | sort >"$out/zip.txt"

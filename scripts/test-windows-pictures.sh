@@ -16,12 +16,7 @@ tool=$win/bin/qmotool.exe
 game=$lin/bin
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-fail=0
-check() {  # NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fail=1; fi
-}
+. "$root/scripts/checks.sh"
 
 # Pictures: both builds draw with Mesa's llvmpipe (EGL on Linux, WGL through Wine's GLX
 # here). The C runtimes' sin and cos differ in the last bits, yet every picture below,

@@ -14,12 +14,7 @@ win=$(realpath -m "${1:-$root/build-win}")
 lin=$(realpath -m "${2:-$root/build}")
 . "$root/scripts/wine-env.sh"
 qmo_wine_init
-fail=0
-check() {  # NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fail=1; fi
-}
+. "$root/scripts/checks.sh"
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
