@@ -68,8 +68,11 @@ install(FILES ${QMO_DATA}/copyright ${QMO_GEN}/changelog.gz DESTINATION ${CMAKE_
 # rebuilds the loader cache; Qt finds plugins without a cache.
 install(TARGETS qmo_pixbufloader LIBRARY DESTINATION ${QMO_PIXBUF_LOADER_DIR})
 install(TARGETS qmo_qt_gct LIBRARY DESTINATION ${QMO_QT_IMAGEFORMATS_DIR})
-# qmotool's QtGui and GL part, where qmotool looks for it relative to itself.
+# qmotool's QtGui and GL modules, where qmotool looks for them relative to itself.
 install(TARGETS qmo_tool_gui LIBRARY DESTINATION ${QMOTOOL_GUI_MODULE_DIR})
+if(TARGET qmo_tool_gl)
+  install(TARGETS qmo_tool_gl LIBRARY DESTINATION ${QMOTOOL_GUI_MODULE_DIR})
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qmoview)

@@ -1,21 +1,9 @@
-// The Qt and GL side of qmotool (GuiModule.h): pixels and names in and out, no files written.
+// The QtGui side of qmotool (GuiModule.h): pixels and names in and out, no files written.
 #include "GuiModule.h"
 #include "Version.h"
 
+#include "platform/BitmapRgb.h"
 #include "platform/FileSystem.h"
-#include "platform/FilesReplaced.h"
-#include "platform/FsPath.h"
-#include "platform/Paths.h"
-
-#ifdef QMOTOOL_PICTURES
-#include "view/ModelPicture.h"
-#include "view/OffscreenGl.h"
-
-#include <GL/gl.h>
-
-#include <filesystem>
-#include <optional>
-#endif
 
 #include <QImage>
 #include <QUrl>
@@ -78,35 +66,10 @@ std::optional<std::string> LocalFileOfUri(const std::string& uri) {
     return path;
 }
 
-#ifdef QMOTOOL_PICTURES
-Picture RenderModel(const ModelRequest& r, const qmo::TextSink& warn) {
-    qmo::RequireRegularInput(r.model);
-    std::string dir = r.gameDir;
-    if (dir.empty()) dir = qmo::PathString(std::filesystem::absolute(qmo::FsPath(r.model)).parent_path());
-    std::optional<qmo::TOffscreenGl> gl;  // declared first: the picture's textures go while it is current
-    qmo::TModelPicture picture(qmo::MaterialDirIn(dir), warn);
-    picture.Load(r.model, r.startingMat);
-    gl.emplace(r.width, r.height, r.samples);
-    qmo::SetInitialGlState();
-    glClearColor(r.background.r, r.background.g, r.background.b, r.background.a);
-    picture.Fit(r.width, r.height, r.turn);
-    gl->ApplyWindowRowOrder();
-    picture.wireframe = r.wireframe;
-    picture.axes = r.axes;
-    picture.PrepareTextures();
-    picture.DrawFrame();
-    return {r.width, r.height, 4, gl->ReadPixels()};
-}
-#endif
-
 }  // namespace
 
 const GuiModule& LinkedGuiModule() {
-#ifdef QMOTOOL_PICTURES
-    static const GuiModule table {qmo::ReadBitmapRgb, ReadImage, FitImage, RenderModel, LocalFileOfUri};
-#else
-    static const GuiModule table {qmo::ReadBitmapRgb, ReadImage, FitImage, nullptr, LocalFileOfUri};
-#endif
+    static const GuiModule table {qmo::ReadBitmapRgb, ReadImage, FitImage, LocalFileOfUri};
     return table;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// What qmotool needs of Qt and GL, behind one table: the viewer's ".bmp" reader,
-// pack's image reader, a texture scaled for a thumbnail, a thumbnail's file URI and
-// the viewer's picture of a model. On Linux the table lives in a module of its own,
-// "qmotool-gui.so", loaded by the first command that needs it, so that the others
-// (export, info, texture, import) start without Qt's and GL's libraries; where everything is linked statically
-// (Windows) the table is linked in. The module keeps no state of the program's: files
-// are written, staged and removed on this side only.
+// What qmotool needs of Qt and of GL, behind two tables. QtGui's: the viewer's ".bmp"
+// reader, pack's image reader, a texture scaled for a thumbnail, a thumbnail's file
+// URI. GL's: the viewer's picture of a model, which needs no Qt (a ".bmp" texture is
+// read through the first table). On Linux each table lives in a module of its own,
+// "qmotool-gui.so" and "qmotool-gl.so", loaded by the first command that needs it, so
+// that the others (export, info, texture, import) start without those libraries and a
+// picture of a ".gct"-textured model without Qt's; where everything is linked
+// statically (Windows) the tables are linked in. The modules keep no state of the
+// program's: files are written, staged and removed on this side only.
 #include "platform/BitmapRgb.h"
 #include "platform/LineSink.h"
 #include "mesh/MeshStore.h"
@@ -57,18 +59,27 @@ struct GuiModule {
     RgbImage (*readImage)(const std::vector<uint8_t>& bytes);
     // Scaled smoothly to fit size x size, aspect kept (RGB or RGBA, as the scaling gives).
     Picture (*fitImage)(const Picture& rgb, int size);
-    // RGBA; null where this build has no GL pictures. The model's warnings go to `warn`.
-    Picture (*renderModel)(const ModelRequest& request, const qmo::TextSink& warn);
     // A file:// URI's path as the bytes it encodes ("%FF" is the byte 0xFF); nothing
     // for another kind of URI.
     std::optional<std::string> (*localFileOfUri)(const std::string& uri);
 };
 
-// The table, the module loaded on the first call; raises qmo::Exception when the
-// module cannot be loaded.
-const GuiModule& Gui();
+struct GlModule {
+    // RGBA. The model's warnings go to `warn`.
+    Picture (*renderModel)(const ModelRequest& request, const qmo::TextSink& warn);
+};
 
-// The table itself (the module's side of the seam).
+// How the GL module reads a ".bmp" texture: qmo::ReadBitmapRgb of the program that
+// loads it (qmotool's goes through Gui()).
+using BitmapReader = qmo::BitmapRgb (*)(const std::string& systemPath);
+
+// The tables, each module loaded on the first call; raise qmo::Exception when the
+// module cannot be loaded. Gl() exists where this build has GL pictures.
+const GuiModule& Gui();
+const GlModule& Gl();
+
+// The tables themselves (the modules' side of the seam).
 const GuiModule& LinkedGuiModule();
+const GlModule& LinkedGlModule();
 
 }  // namespace qmotool

@@ -60,7 +60,7 @@ std::optional<Background> ParseBackground(const std::string& text) {
 void Warn(const std::string& text) { std::cerr << ForTerminal(text, stderr) << '\n'; }
 
 // The viewer's picture of the model, RGBA with the top row first.
-Picture RenderModel(const ModelRequest& r) { return Gui().renderModel(r, Warn); }
+Picture RenderModel(const ModelRequest& r) { return Gl().renderModel(r, Warn); }
 
 }  // namespace
 

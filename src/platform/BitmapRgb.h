@@ -17,4 +17,11 @@ struct BitmapRgb {
 // Raises EBitmapError as Bitmap::LoadFromFile does.
 BitmapRgb ReadBitmapRgb(const std::string& systemPath);
 
+// As Bitmap::Pixel: 0x00BBGGRR, or -1 for a position outside the image.
+inline int32_t PixelOf(const BitmapRgb& b, int x, int y) {
+    if (x < 0 || y < 0 || x >= b.width || y >= b.height) return -1;
+    const uint8_t* p = &b.rgb[(size_t(y) * size_t(b.width) + size_t(x)) * 3];
+    return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16);
+}
+
 }  // namespace qmo

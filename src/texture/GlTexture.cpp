@@ -1,6 +1,6 @@
 #include "texture/GlTexture.h"
 
-#include "platform/Bitmap.h"
+#include "platform/BitmapRgb.h"
 
 #include <GL/gl.h>
 
@@ -30,15 +30,11 @@ void TGlTexture::SetLinearMag(bool value) {
     SetTexParameter(GL_TEXTURE_MAG_FILTER, value, GL_LINEAR, GL_NEAREST, linearMag);
 }
 
-void TGlTexture::LoadBitmapFile(const std::string& path) {
-    Bitmap bitmap;
-    bitmap.LoadFromFile(path);
-    CopyBitmap(bitmap);
-}
+void TGlTexture::LoadBitmapFile(const std::string& path) { CopyBitmap(ReadBitmapRgb(path)); }
 
-void TGlTexture::CopyBitmap(const Bitmap& bitmap) {
+void TGlTexture::CopyBitmap(const BitmapRgb& bitmap) {
     for (int a = 0; a < kSize; ++a)
-        for (int b = 0; b < kSize; ++b) texels_[static_cast<size_t>(a * kSize + b)] = GlUnpackColor(bitmap.Pixel(a, b));
+        for (int b = 0; b < kSize; ++b) texels_[static_cast<size_t>(a * kSize + b)] = GlUnpackColor(PixelOf(bitmap, a, b));
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 

@@ -8,7 +8,7 @@
 
 namespace qmo {
 
-class Bitmap;
+struct BitmapRgb;
 
 class TGlTexture {
 public:
@@ -23,7 +23,7 @@ public:
 
     // Raises EBitmapError when the file cannot be read; the texels are untouched then.
     void LoadBitmapFile(const std::string& path);
-    void CopyBitmap(const Bitmap& bitmap);
+    void CopyBitmap(const BitmapRgb& bitmap);
     void Enable();   // uploads the texels as level 0 and enables 2D texturing
     void Disable();  // disables 2D texturing
 

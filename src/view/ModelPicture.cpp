@@ -5,6 +5,8 @@
 #include "platform/Exceptions.h"
 #include "texture/GctFile.h"
 
+#include <string_view>
+
 namespace qmo {
 
 TModelPicture::TModelPicture(std::string materialDir, TextSink warn)
@@ -33,10 +35,14 @@ void TModelPicture::PrepareTextures() {
     try {
         qmo::PrepareTextures(textures_, *this);
     } catch (const std::exception& e) {
-        // The texture step logs "PATH..." before it reads each file.
+        // The texture step logs "PATH..." before it reads each ".gct" file, and
+        // "Loading BMP texture PATH..." before the ".bmp".
         const std::string& line = quiet_.last;
         if (line.size() <= 3 || line.compare(line.size() - 3, 3, "...") != 0) throw;
-        throw TextureReadError(line.substr(0, line.size() - 3), e);
+        std::string path = line.substr(0, line.size() - 3);
+        constexpr std::string_view bitmap = "Loading BMP texture ";
+        if (path.starts_with(bitmap)) path.erase(0, bitmap.size());
+        throw TextureReadError(path, e);
     }
 }
 

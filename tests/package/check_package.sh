@@ -17,10 +17,11 @@ pixbuf_dir=$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)
 qt_plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS)
 pixbuf_loader=${pixbuf_dir#/usr/}/libpixbufloader-gct.so
 qt_plugin=${qt_plugins#/usr/}/imageformats/libqmoview-gct.so
-tool_module=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qmoview/qmotool-gui.so
+tool_modules="lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qmoview/qmotool-gui.so
+              lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qmoview/qmotool-gl.so"
 [ "$pixbuf_loader" != "$pixbuf_dir/libpixbufloader-gct.so" ] && [ "$qt_plugin" != "$qt_plugins/imageformats/libqmoview-gct.so" ] ||
   fail "the toolkits' module directories are not under /usr: $pixbuf_dir $qt_plugins"
-for f in $pixbuf_loader $qt_plugin $tool_module bin/qmoview bin/qmotool share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
+for f in $pixbuf_loader $qt_plugin $tool_modules bin/qmoview bin/qmotool share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
          share/icons/hicolor/scalable/apps/qmoview.svg share/icons/hicolor/256x256/apps/qmoview.png \
          share/man/man1/qmoview.1.gz share/man/man1/qmotool.1.gz \
          share/doc/qmoview/copyright share/doc/qmoview/changelog.gz \
@@ -97,7 +98,7 @@ field Depends | grep -q 'libgdk-pixbuf-2.0-0' || fail "shlibdeps found no gdk-pi
 field Description | sed -n 2p | grep -q 'model files' || fail "no long description"
 dpkg-deb -c "$deb" >"$tmp/contents"
 for f in bin/qmoview bin/qmotool share/doc/qmoview/copyright share/applications/$app.desktop \
-         share/mime/packages/qmoview.xml share/thumbnailers/qmoview.thumbnailer $pixbuf_loader $qt_plugin $tool_module; do
+         share/mime/packages/qmoview.xml share/thumbnailers/qmoview.thumbnailer $pixbuf_loader $qt_plugin $tool_modules; do
   grep -q "\./usr/$f\$" "$tmp/contents" || fail "not in the package: /usr/$f"
 done
 lintian --fail-on error "$deb" 2>&1 | grep -v 'not recommended' >"$tmp/lintian.log" || true

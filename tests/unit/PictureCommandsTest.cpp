@@ -174,6 +174,9 @@ TEST(PictureCommands, ErrorsSayWhatIsWrongNameTheTextureAndLeaveNoFile) {
     TempDir badGame;  // the first face's texture cannot be decoded
     std::filesystem::create_directory(badGame.File("mat"));
     WriteFile(badGame.File("mat/00022000.gct"), otherKind);
+    TempDir badBitmapGame;  // and its ".bmp" cannot be read
+    std::filesystem::create_directory(badBitmapGame.File("mat"));
+    WriteFile(badBitmapGame.File("mat/00022000.bmp"), Bytes {'B', 'M', '6', 0, 0, 0, 0, 0, 0, 0});
     const std::string out = game.File("out.png");
     struct Case {
         QStringList args;
@@ -184,6 +187,9 @@ TEST(PictureCommands, ErrorsSayWhatIsWrongNameTheTextureAndLeaveNoFile) {
         {{"render", "--game-dir", Q(badGame.Path()), Q(game.File("multi.qmo")), Q(out)},
          "Cannot read the texture " + badGame.Path() +
              "/mat/00022000.gct: its data is not a compressed block (it starts with 504B)\n"},
+        {{"render", "--game-dir", Q(badBitmapGame.Path()), Q(game.File("multi.qmo")), Q(out)},
+         "Cannot read the texture " + badBitmapGame.File("mat/00022000.bmp") +
+             ": Bitmap image is not valid: " + badBitmapGame.File("mat/00022000.bmp") + "\n"},
         {{"thumbnail", Q(game.File("cut.qmo")), Q(out)}, "Read beyond end of file\n"},
         {{"thumbnail", Q(game.File("none.gct")), Q(out)},
          "Cannot read the texture " + game.File("none.gct") + ": File not found\n"},

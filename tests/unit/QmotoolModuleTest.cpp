@@ -1,5 +1,5 @@
-// qmotool's QtGui part is a module of its own: the commands that need no QtGui run
-// without it, those that do say it cannot be loaded.
+// qmotool's QtGui and GL parts are modules of their own: the commands that need
+// neither run without them, those that do say which cannot be loaded.
 #include "TestUtil.h"
 #include "Version.h"
 
@@ -44,20 +44,46 @@ TEST(QmotoolModule, WithoutItOnlyTheCommandsThatNeedQtGuiFail) {
               0);
     EXPECT_EQ(testutil::ReadText(d.File("a.glb")), testutil::ReadText(d.File("b.glb")));
 
-    const std::string missing = "qmotool cannot load its QtGui module: neither " + d.File("alone/qmotool-gui.so") +
-                                " nor " + d.File("lib/");
-    const std::vector<std::string> needQtGui = {"export " + kGame + "flag.qmo f.glb", "pack t.png t.gct",
+    const auto missing = [&](const char* kind, const char* name) {
+        return "qmotool cannot load its " + std::string(kind) + " module: neither " + d.File("alone/") + name +
+               " nor " + d.File("lib/");
+    };
+    struct Needs {
+        std::string args;
+        const char* kind;
+        const char* module;
+    };
+    const std::vector<Needs> needModules = {
+        {"export " + kGame + "flag.qmo f.glb", "QtGui", "qmotool-gui.so"},
+        {"pack t.png t.gct", "QtGui", "qmotool-gui.so"},
 #ifdef QMOTOOL_PICTURES
-                                                "render " + kGame + "airship.qmo r.png",
-                                                "thumbnail " + kGame + "mat/00022000.gct s.png",
+        {"render " + kGame + "airship.qmo r.png", "GL", "qmotool-gl.so"},
+        {"thumbnail " + kGame + "mat/00022000.gct s.png", "QtGui", "qmotool-gui.so"},
 #endif
     };
-    for (const std::string& args : needQtGui) {
-        const AloneRun r = Alone(d, args);
-        EXPECT_EQ(r.status, 1) << args;
-        EXPECT_EQ(r.err.substr(0, missing.size()), missing) << args;
-        EXPECT_TRUE(r.err.ends_with("/qmoview/qmotool-gui.so exists\n")) << args << ": " << r.err;
+    for (const Needs& n : needModules) {
+        const AloneRun r = Alone(d, n.args);
+        const std::string start = missing(n.kind, n.module);
+        EXPECT_EQ(r.status, 1) << n.args;
+        EXPECT_EQ(r.err.substr(0, start.size()), start) << n.args;
+        EXPECT_TRUE(r.err.ends_with("/qmoview/" + std::string(n.module) + " exists\n")) << n.args << ": " << r.err;
     }
+#ifdef QMOTOOL_PICTURES
+    // The GL module alone draws a model of ".gct" textures, the same picture; one whose
+    // texture is a ".bmp" needs the QtGui module as well.
+    std::filesystem::copy_file(std::filesystem::path(QMOTOOL_PATH).parent_path() / "qmotool-gl.so",
+                               d.File("alone/qmotool-gl.so"));
+    const AloneRun drawn = Alone(d, "render " + kGame + "airship.qmo r.png");
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    ASSERT_EQ(testutil::RunShell(std::string(QMOTOOL_PATH) + " render " + kGame + "airship.qmo " + d.File("r2.png")), 0);
+    EXPECT_EQ(testutil::ReadText(d.File("r.png")), testutil::ReadText(d.File("r2.png")));
+    const AloneRun bitmap = Alone(d, "render " + kGame + "flag.qmo b.png");
+    EXPECT_EQ(bitmap.status, 1);
+    const std::string texture = "Cannot read the texture " + kGame + "mat/00022007.bmp: " +
+                                missing("QtGui", "qmotool-gui.so");
+    EXPECT_EQ(bitmap.err.substr(0, texture.size()), texture) << bitmap.err;
+    EXPECT_FALSE(std::filesystem::exists(d.File("b.png")));
+#endif
     EXPECT_FALSE(std::filesystem::exists(d.File("f.glb")));
     EXPECT_FALSE(std::filesystem::exists(d.File("t.gct")));
 
