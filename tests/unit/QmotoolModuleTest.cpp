@@ -21,8 +21,13 @@ struct AloneRun {
     std::string err;
 };
 
-AloneRun Alone(const TempDir& d, const std::string& args) {
-    const int status = testutil::RunShell("cd " + d.Path() + " && ./alone/qmotool " + args + " >out 2>err </dev/null");
+// Mesa's driver is unloaded at exit, so LeakSanitizer cannot tell what it keeps from a
+// leak of ours: a run that draws goes unchecked, as the GL tests do.
+const std::string kDraws = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ";
+
+AloneRun Alone(const TempDir& d, const std::string& args, bool draws = false) {
+    const int status = testutil::RunShell("cd " + d.Path() + " && " + (draws ? kDraws : "") + "./alone/qmotool " + args +
+                                          " >out 2>err </dev/null");
     return {status, testutil::ReadText(d.File("err"))};
 }
 
@@ -73,11 +78,11 @@ TEST(QmotoolModule, WithoutItOnlyTheCommandsThatNeedQtGuiFail) {
     // texture is a ".bmp" needs the QtGui module as well.
     std::filesystem::copy_file(std::filesystem::path(QMOTOOL_PATH).parent_path() / "qmotool-gl.so",
                                d.File("alone/qmotool-gl.so"));
-    const AloneRun drawn = Alone(d, "render " + kGame + "airship.qmo r.png");
+    const AloneRun drawn = Alone(d, "render " + kGame + "airship.qmo r.png", true);
     ASSERT_EQ(drawn.status, 0) << drawn.err;
-    ASSERT_EQ(testutil::RunShell(std::string(QMOTOOL_PATH) + " render " + kGame + "airship.qmo " + d.File("r2.png")), 0);
+    ASSERT_EQ(testutil::RunShell(kDraws + QMOTOOL_PATH + " render " + kGame + "airship.qmo " + d.File("r2.png")), 0);
     EXPECT_EQ(testutil::ReadText(d.File("r.png")), testutil::ReadText(d.File("r2.png")));
-    const AloneRun bitmap = Alone(d, "render " + kGame + "flag.qmo b.png");
+    const AloneRun bitmap = Alone(d, "render " + kGame + "flag.qmo b.png", true);
     EXPECT_EQ(bitmap.status, 1);
     const std::string texture = "Cannot read the texture " + kGame + "mat/00022007.bmp: " +
                                 missing("QtGui", "qmotool-gui.so");
