@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -48,26 +50,36 @@ protected:
         }
         return true;
     }
-    static void Pump(int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Runs `clients` on a thread of their own while this one serves: a named pipe's
+    // client waits on the server's event loop.
+    static void WhileServing(const std::function<void()>& clients) {
+        std::atomic<bool> done {false};
+        std::thread t([&] {
+            clients();
+            done = true;
+        });
+        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        t.join();
+    }
+    // Waits on a client thread until `done` holds (false after five seconds).
+    static bool AwaitOnClient(const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
     }
     std::string Name() const { return InstanceKey(driveC_.Path(), static_cast<unsigned>(UserId())); }
     std::string SocketFile() const { return tmp_.File(Name()); }
 
-    // A client as an earlier build's second start made it, its bytes in `pieces`
-    // written one after another with the loop run between them.
-    static std::unique_ptr<QLocalSocket> Connect(const std::string& name) {
-        auto s = std::make_unique<QLocalSocket>();
-        s->connectToServer(QString::fromStdString(name));
-        EXPECT_TRUE(s->waitForConnected(1000)) << s->errorString().toStdString();
-        return s;
+    // A client as an earlier build's second start made it; each write is followed by
+    // a pause, so the server reads the pieces apart.
+    static bool Connect(QLocalSocket& s, const std::string& name) {
+        s.connectToServer(QString::fromStdString(name));
+        return s.waitForConnected(1000);
     }
-    static void Write(QLocalSocket& s, const std::string& bytes) {
+    static bool Write(QLocalSocket& s, const std::string& bytes) {
         s.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        EXPECT_TRUE(s.waitForBytesWritten(1000));
-        Pump(20);
+        const bool written = s.waitForBytesWritten(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return written;
     }
 
     int argc_ = 1;
@@ -87,8 +99,13 @@ TEST_F(SingleInstance, ASecondStartsRequestArrivesDecodedAndTheServerStaysForThe
     const InstanceServer server([&](const Handoff& h) { got.push_back(h); });
     ASSERT_TRUE(server.Listening());
     const std::string argument = game.Path() + "/";
-    EXPECT_EQ(HandOverToRunningInstance(argument), 0);
-    EXPECT_EQ(HandOverToRunningInstance(""), 0);  // only to the front
+    std::optional<int> withPath, bare;
+    WhileServing([&] {
+        withPath = HandOverToRunningInstance(argument);
+        bare = HandOverToRunningInstance("");  // only to the front
+    });
+    EXPECT_EQ(withPath, 0);
+    EXPECT_EQ(bare, 0);
     ASSERT_TRUE(PumpUntil([&] { return got.size() == 2; }));
     const std::optional<OpenRequest> expected = OpenRequestForPath(argument);
     ASSERT_TRUE(expected && got[0].open);
@@ -99,41 +116,65 @@ TEST_F(SingleInstance, ASecondStartsRequestArrivesDecodedAndTheServerStaysForThe
 
 TEST_F(SingleInstance, SeveralClientsAtOnceEachInPiecesWhileOneSendsNothing) {
     std::vector<std::string> got;
-    const LocalServer server(Name(), kMaxHandoffBytes, [&](const std::string& bytes) { got.push_back(bytes); });
+    std::atomic<size_t> count {0};
+    std::atomic<bool> ending {false};
+    bool early = false;
+    const LocalServer server(Name(), kMaxHandoffBytes, [&](const std::string& bytes) {
+        early = early || !ending;
+        got.push_back(bytes);
+        ++count;
+    });
     ASSERT_TRUE(server.Listening());
-    const auto idle = Connect(Name());  // connects and never sends: holds up no one
     const std::string messages[] = {EncodeHandoff({}), EncodeHandoff({OpenRequest {"/g/", "a.qmo"}}),
                                     std::string(kMaxHandoffBytes, 'x')};
-    std::vector<std::unique_ptr<QLocalSocket>> clients;
-    for (size_t i = 0; i < std::size(messages); ++i) clients.push_back(Connect(Name()));
-    for (size_t piece = 0; piece < 3; ++piece)
-        for (size_t i = 0; i < clients.size(); ++i) {
-            const size_t third = (messages[i].size() + 2) / 3;
-            Write(*clients[i], messages[i].substr(piece * third, third));
-        }
-    EXPECT_TRUE(got.empty()) << "a message before its client's end";
-    for (size_t i = clients.size(); i-- > 0;) clients[i]->disconnectFromServer();
-    ASSERT_TRUE(PumpUntil([&] { return got.size() == 3; }));
+    bool sent = true, idleStayed = false;
+    WhileServing([&] {
+        QLocalSocket idle;  // connects and never sends: holds up no one
+        sent = Connect(idle, Name());
+        QLocalSocket clients[std::size(messages)];
+        for (QLocalSocket& c : clients) sent = Connect(c, Name()) && sent;
+        for (size_t piece = 0; piece < 3; ++piece)
+            for (size_t i = 0; i < std::size(messages); ++i) {
+                const size_t third = (messages[i].size() + 2) / 3;
+                sent = Write(clients[i], messages[i].substr(piece * third, third)) && sent;
+            }
+        ending = true;
+        for (size_t i = std::size(messages); i-- > 0;) clients[i].disconnectFromServer();
+        AwaitOnClient([&] { return count == std::size(messages); });
+        idleStayed = idle.state() == QLocalSocket::ConnectedState;
+    });
+    EXPECT_TRUE(sent);
+    EXPECT_FALSE(early) << "a message before its client's end";
+    EXPECT_TRUE(idleStayed);
+    // The idle client's end comes last, as nothing (which DecodeHandoff refuses).
+    ASSERT_TRUE(PumpUntil([&] { return got.size() == std::size(messages) + 1; })) << got.size();
+    EXPECT_EQ(got.back(), "");
+    got.pop_back();
     std::sort(got.begin(), got.end());
-    std::vector<std::string> sent(std::begin(messages), std::end(messages));
-    std::sort(sent.begin(), sent.end());
-    EXPECT_EQ(got, sent);
-    EXPECT_EQ(idle->state(), QLocalSocket::ConnectedState);
+    std::vector<std::string> expected(std::begin(messages), std::end(messages));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(got == expected) << "the messages came back changed";
 }
 
 TEST_F(SingleInstance, AMessageLongerThanTheBoundIsDroppedUnreadAndItsConnectionAborted) {
     std::vector<std::string> got;
-    const LocalServer server(Name(), 8, [&](const std::string& bytes) { got.push_back(bytes); });
-    const auto atBound = Connect(Name());
-    const auto over = Connect(Name());
-    Write(*atBound, "12345678");
-    Write(*over, "1234");
-    Write(*over, "56789");
-    EXPECT_TRUE(over->state() == QLocalSocket::UnconnectedState || over->waitForDisconnected(1000))
-        << "the connection of a too long message stayed open";
-    atBound->disconnectFromServer();
-    ASSERT_TRUE(PumpUntil([&] { return !got.empty(); }));
-    Pump(50);
+    std::atomic<size_t> count {0};
+    const LocalServer server(Name(), 8, [&](const std::string& bytes) {
+        got.push_back(bytes);
+        ++count;
+    });
+    bool sent = false, overEnded = false;
+    WhileServing([&] {
+        QLocalSocket atBound, over;
+        sent = Connect(atBound, Name()) && Connect(over, Name()) && Write(atBound, "12345678") && Write(over, "1234");
+        Write(over, "56789");  // the server may have cut it off already
+        overEnded = over.state() == QLocalSocket::UnconnectedState || over.waitForDisconnected(1000);
+        atBound.disconnectFromServer();
+        AwaitOnClient([&] { return count > 0; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(overEnded) << "the connection of a too long message stayed open";
     EXPECT_EQ(got, std::vector<std::string> {"12345678"});
 }
 
@@ -179,9 +220,12 @@ TEST_F(SingleInstance, TheSocketIsQLocalServersFileWithItsUserOnlyModeAndEachSid
     ASSERT_TRUE(server.Listening());
     EXPECT_EQ(ModeOf(SocketFile()), kUserOnlySocket);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp_.Path()), {}), 1) << "only the socket is left";
-    const auto client = Connect(Name());
-    Write(*client, EncodeHandoff({}));
-    client->disconnectFromServer();
+    bool sent = false;
+    WhileServing([&] {
+        QLocalSocket client;
+        sent = Connect(client, Name()) && Write(client, EncodeHandoff({}));
+    });
+    EXPECT_TRUE(sent);
     ASSERT_TRUE(PumpUntil([&] { return got.size() == 1; }));
     EXPECT_FALSE(got[0].open);
 }
