@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <QProcessEnvironment>
+#include <QtGlobal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,16 @@
 namespace testutil {
 
 TempDir::TempDir() : path_(MakeTempDir()) {}
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+    qputenv(name, value.c_str());
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (old_) qputenv(name_.c_str(), old_->c_str());
+    else qunsetenv(name_.c_str());
+}
 
 TempDir::~TempDir() {
     std::error_code ec;

@@ -1,15 +1,12 @@
 #pragma once
 // One viewer per drive C: a second start hands its file or directory to the running
-// one over a local socket (a named pipe on Windows) and ends.
+// one over a local socket (platform/LocalSocket.h) and ends.
 #include "app/Handoff.h"
-
-#include <QObject>
+#include "platform/LocalSocket.h"
 
 #include <functional>
 #include <optional>
 #include <string>
-
-class QLocalServer;
 
 namespace qmo {
 
@@ -18,17 +15,15 @@ namespace qmo {
 // Nothing when none is running.
 std::optional<int> HandOverToRunningInstance(const std::string& argument);
 
-// Serves later starts while it lives; each message received goes to `received`.
-class InstanceServer : public QObject {
+// Serves later starts while it lives, on the event loop; each message received goes
+// to `received`.
+class InstanceServer {
 public:
     explicit InstanceServer(std::function<void(const Handoff&)> received);
-    ~InstanceServer() override;
     bool Listening() const;
 
 private:
-    void Accept();
-    QLocalServer* server_ = nullptr;
-    std::function<void(const Handoff&)> received_;
+    LocalServer server_;
 };
 
 }  // namespace qmo

@@ -95,6 +95,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 field Depends | grep -q 'libqt6widgets6' || fail "shlibdeps found no Qt dependency: $(field Depends)"
 field Depends | grep -q 'qt6-qpa-plugins' || fail "Depends lacks the platform plugins"
 field Depends | grep -q 'libgdk-pixbuf-2.0-0' || fail "shlibdeps found no gdk-pixbuf dependency: $(field Depends)"
+# The instance socket is the system's own: QtNetwork and what it loads stay out of the start.
+! field Depends | grep -q 'libqt6network6' || fail "the package depends on QtNetwork: $(field Depends)"
 field Description | sed -n 2p | grep -q 'model files' || fail "no long description"
 dpkg-deb -c "$deb" >"$tmp/contents"
 for f in bin/qmoview bin/qmotool share/doc/qmoview/copyright share/applications/$app.desktop \

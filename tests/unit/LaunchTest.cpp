@@ -21,19 +21,7 @@ using testutil::TempDir;
 
 namespace {
 
-// Sets an environment variable for the test's lifetime.
-struct Env {
-    std::string name;
-    std::optional<std::string> old;
-    Env(const char* n, const std::string& value) : name(n) {
-        if (const char* v = std::getenv(n)) old = v;
-        qputenv(n, value.c_str());
-    }
-    ~Env() {
-        if (old) qputenv(name.c_str(), old->c_str());
-        else qunsetenv(name.c_str());
-    }
-};
+using Env = testutil::ScopedEnv;
 
 struct Writable {
     explicit Writable(bool w) {
