@@ -43,7 +43,11 @@ same_picture() {
   qmo_wine_run "$tool" "${win_args[@]}" >/dev/null 2>"$out/win.raw" || win_status=$?
   wait "$pid" || lin_status=$?
   as_linux_text <"$out/win.raw" >"$out/win.err"
-  [ "$lin_status" = "$win_status" ] || { echo "status $lin_status on Linux, $win_status on Windows"; return 1; }
+  if [ "$lin_status" != "$win_status" ]; then
+    echo "status $lin_status on Linux, $win_status on Windows; standard error on Windows:"
+    cat "$out/win.raw"
+    return 1
+  fi
   diff -u "$out/lin.err" "$out/win.err" || return 1
   if [ -f "$out/lin.png" ]; then cmp "$out/lin.png" "$out/win.png"; else [ ! -e "$out/win.png" ]; fi
 }
